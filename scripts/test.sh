@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the program and runs every test: a normal build, one with
+# AddressSanitizer and UndefinedBehaviorSanitizer, one with ThreadSanitizer.
+# Pass config names (normal asan tsan) to run only those.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" build-essential cmake qtbase5-dev qtbase5-dev-tools ca-certificates
+
+jobs=$(nproc)
+configs=("$@")
+[ ${#configs[@]} -eq 0 ] && configs=(normal asan tsan)
+
+for config in "${configs[@]}"; do
+    case "$config" in
+        normal) sanitize="" ;;
+        asan) sanitize="address" ;;
+        tsan) sanitize="thread" ;;
+        *) echo "Unknown config '$config' (normal, asan, tsan)" >&2; exit 2 ;;
+    esac
+    build="$root/build/$config"
+    echo "=== $config build ==="
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAN_WERROR=ON \
+        -DVORLAN_SANITIZE="$sanitize" >/dev/null
+    cmake --build "$build" -j "$jobs"
+    echo "=== $config tests ==="
+    (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+done
