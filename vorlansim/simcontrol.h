@@ -1,6 +1,33 @@
 // Control interface of the simulated units behind the stand-in device library.
 // Tests build LANs, take units off line, inject failures, drive the clock and
 // read back what reached a unit. The program itself never includes this.
+//
+// How the simulated units behave where a real unit leaves room:
+// - Times are ms remaining. Take starts a preset at its in point (InPosition,
+//   0 = TRT) and restarts one that plays; Pause toggles (fails when not
+//   playing); SeekTo clamps to 0..TRT and fails when not playing; End stops.
+//   TRT is the Duration of the first pinned asset (canvas order); a preset
+//   without one, or whose clip has no length, runs 30,000 ms.
+// - At the out point a pass loops (Loop more times, -1 for ever), then the
+//   Link preset starts with the time left over, else FreezeAtEnd holds at the
+//   out point (still playing), else the preset stops. Link wins over freeze.
+// - GetTimeCode fails for a preset that is not playing. VUData has one level
+//   (0-100) per Volume entry, at least 2, scaled by the entry; all 0 while
+//   paused or frozen.
+// - Time-code events come every 100 ms of simulated time while a preset of
+//   the unit plays (paused ones included); SeekTo sends one at once.
+// - InstallAsset copies a drive file into the asset folder: the asset shows
+//   at once as INGESTING with CurrentSize 0, grows every 250 ms for 3 s, is
+//   PROCESSING for 1 s, then READY with a checksum. The unit refuses a file
+//   whose name its asset folder already holds. Assets given in a UnitSpec keep
+//   the state they are given.
+// - The asset folder lists the unit's assets besides the drive's entries.
+// - Soft reboot takes the unit away for 5 s, reboot for 20 s, shut down
+//   until PowerOn; playback stops and unfinished ingests end in ERROR.
+// - A session that is down fails every call with NETWORKERROR before any
+//   FailNext is consumed. A Reconnect that brings it back up queues one
+//   presets, preset-states, assets and hardware-state event for it.
+// - New pinned assets have Hue, Saturation, Brightness and Contrast 0.
 #pragma once
 
 #include "include/libvorlan.h"
@@ -59,7 +86,9 @@ struct UnitSpec
     bool Online = true;
 };
 
-// Replaces the whole simulated LAN. Sessions to units that vanish go off line.
+// Replaces the whole simulated LAN and clears failure injections and call
+// counts. Sessions to units that vanish, or whose address now answers with
+// another GUID, go off line.
 VORLAN_API void SetLAN(const std::vector<UnitSpec>& Units);
 // The built-in demo LAN that the library starts with.
 VORLAN_API std::vector<UnitSpec> DemoLAN();
@@ -72,13 +101,18 @@ VORLAN_API bool IsOnline(const std::string& IP);
 
 // The next Count calls of Operation (a Session method name such as
 // "GetPresets", or "GetLANVorlans") on the unit at IP fail with
-// VORLAN_STATUS_FAILED. An empty IP matches every unit.
+// VORLAN_STATUS_FAILED. An empty IP matches every unit. "Session" makes the
+// constructor's connection fail, "Connected" answers false; "GetLANVorlans"
+// with an empty IP gives an empty list, with a unit's IP leaves that unit
+// out. A Count of 0 clears the injection.
 VORLAN_API void FailNext(const std::string& IP, const std::string& Operation, int Count);
 // The unit answers GetUnitID with an empty GUID.
 VORLAN_API void SetReportEmptyGUID(const std::string& IP, bool Empty);
 
-// Calls per operation on the unit at IP, counted since the last reset,
-// failed calls included.
+// Calls per operation on the unit at IP, counted since the last reset
+// (ResetCallCounts or SetLAN), failed calls included; the constructor counts
+// as "Session", discovery as "GetLANVorlans" under IP "". An empty IP sums
+// over every address.
 VORLAN_API int CallCount(const std::string& IP, const std::string& Operation);
 VORLAN_API void ResetCallCounts();
 
@@ -95,7 +129,7 @@ VORLAN_API void FireEvent(const std::string& IP, Vorlan::StateEventType Type, in
 // Blocks until every event queued so far has been delivered.
 VORLAN_API void WaitForEvents();
 
-// Brings a shut-down unit back.
+// Brings a shut-down unit back, or a rebooting one at once.
 VORLAN_API void PowerOn(const std::string& IP);
 
 // What the unit holds now.
@@ -105,7 +139,7 @@ VORLAN_API std::vector<Vorlan::Asset> Assets(const std::string& IP);
 VORLAN_API int32_t SelectedPK(const std::string& IP);
 // Current play position of a preset in ms remaining; -1 when not playing.
 VORLAN_API int32_t PlayPosition(const std::string& IP, int32_t PK);
-// Live sessions to the unit at IP.
+// Session objects to the unit at IP that are not yet destroyed, up or down.
 VORLAN_API int SessionCount(const std::string& IP);
 
 // Changes made behind the program's back, as another operator would; each
