@@ -1,0 +1,175 @@
+#include "vorlanchooser.h"
+
+#include "common.h"
+#include "include/libvorlan.h"
+#include "mainwindow.h"
+#include "sessionmanager.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+const std::unordered_map<Vorlan::UnitRole, QString> RoleNames = {
+    {Vorlan::VORLAN_ROLE_INVALID, QStringLiteral("<INVALID>")},
+    {Vorlan::VORLAN_ROLE_SINGLE, QStringLiteral("Single")},
+    {Vorlan::VORLAN_ROLE_PRIMARY, QStringLiteral("Primary")},
+    {Vorlan::VORLAN_ROLE_MIRROR, QStringLiteral("Mirror")},
+};
+
+const std::unordered_map<Vorlan::UnitType, QString> UnitNames = {
+    {Vorlan::VORLAN_UTYPE_INVALID, QStringLiteral("<INVALID>")},
+    {Vorlan::VORLAN_UTYPE_SERVER_ALDER, QStringLiteral("Server Elm")},
+    {Vorlan::VORLAN_UTYPE_SERVER_BIRCH, QStringLiteral("Server Fir")},
+    {Vorlan::VORLAN_UTYPE_CEDAR, QStringLiteral("Cedar")},
+};
+
+// Newer units may report values that this program does not know; show the number.
+template <typename Enum>
+QString NameOf(const std::unordered_map<Enum, QString>& Names, Enum Value)
+{
+    const auto It = Names.find(Value);
+    if (It != Names.end())
+        return It->second;
+    return QStringLiteral("<UNKNOWN %1>").arg(static_cast<qulonglong>(Value));
+}
+
+QString FromUtf8(const std::string& Text)
+{
+    return QString::fromUtf8(Text.data(), static_cast<int>(Text.size()));
+}
+
+} // namespace
+
+VorlanChooser* VorlanChooser::Instance = nullptr;
+
+VorlanChooser::VorlanChooser(MainWindow* MainWin) : QWidget(nullptr), MainWin(MainWin)
+{
+    setupUi(this);
+    setFont(SizeDefaultFont(10));
+    setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
+
+    for (auto Column = static_cast<uint8_t>(ChooserColumn::IP); Column <= static_cast<uint8_t>(ChooserColumn::API);
+         ++Column)
+        VorlanFinderList->header()->setSectionResizeMode(ColumnTypeToIndex(static_cast<ChooserColumn>(Column)),
+                                                         QHeaderView::ResizeToContents);
+
+    auto* ConnectShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WindowShortcut);
+    ConnectShortcut->setObjectName(QStringLiteral("ConnectShortcut"));
+    connect(ConnectShortcut, &QShortcut::activated, this, &VorlanChooser::OnConnectClicked);
+    connect(ConnectButton, &QPushButton::clicked, this, &VorlanChooser::OnConnectClicked);
+    connect(VorlanIPBox, &QLineEdit::returnPressed, this, &VorlanChooser::OnConnectClicked);
+    connect(VorlanFinderList, &QTreeWidget::itemPressed, this, &VorlanChooser::OnVorlanSelected);
+    connect(VorlanFinderList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Item, int) {
+        OnVorlanSelected(Item, 0);
+        OnConnectClicked();
+    });
+
+    auto* RefreshTimer = new QTimer(this);
+    RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
+    connect(RefreshTimer, &QTimer::timeout, this, &VorlanChooser::RefreshLANVorlans);
+    RefreshTimer->start(500);
+
+    RefreshLANVorlans();
+
+    Instance = this;
+}
+
+VorlanChooser::~VorlanChooser() = default;
+
+int VorlanChooser::ColumnTypeToIndex(ChooserColumn Type)
+{
+    return static_cast<int>(Type) - 1;
+}
+
+void VorlanChooser::RefreshLANVorlans()
+{
+    if (!isVisible())
+        return;
+
+    const std::vector<Vorlan::LANVorlan> Units = Vorlan::GetLANVorlans();
+
+    bool HadSelection = false;
+    std::string Previous;
+    const QList<QTreeWidgetItem*> Selected = VorlanFinderList->selectedItems();
+    if (!Selected.isEmpty())
+    {
+        HadSelection = true;
+        Previous = Selected.first()->text(ColumnTypeToIndex(ChooserColumn::IP)).toUtf8().toStdString();
+    }
+
+    VorlanFinderList->clear();
+
+    QTreeWidgetItem* First = nullptr;
+    for (const Vorlan::LANVorlan& Unit : Units)
+    {
+        QStringList Texts;
+        Texts.reserve(static_cast<int>(ChooserColumn::MAX) - 1);
+        for (int Column = 0; Column < static_cast<int>(ChooserColumn::MAX) - 1; ++Column)
+            Texts << QString();
+        Texts[ColumnTypeToIndex(ChooserColumn::IP)] = FromUtf8(Unit.IP);
+        Texts[ColumnTypeToIndex(ChooserColumn::NICKNAME)] =
+            Unit.Nickname == Unit.GUID ? QStringLiteral("(none)") : FromUtf8(Unit.Nickname);
+        Texts[ColumnTypeToIndex(ChooserColumn::TYPE)] = NameOf(UnitNames, Unit.Type);
+        Texts[ColumnTypeToIndex(ChooserColumn::GUID)] = FromUtf8(Unit.GUID);
+        Texts[ColumnTypeToIndex(ChooserColumn::ROLE)] = NameOf(RoleNames, Unit.CurrentRole);
+        Texts[ColumnTypeToIndex(ChooserColumn::VERSION)] = FromUtf8(Unit.CommunicatorVersion);
+        Texts[ColumnTypeToIndex(ChooserColumn::API)] = FromUtf8(Unit.APIVersion);
+        // Filled before it is inserted, so the header measures each row once.
+        auto* Row = new QTreeWidgetItem(Texts);
+        VorlanFinderList->addTopLevelItem(Row);
+        if (!First)
+            First = Row;
+        if (HadSelection && Unit.IP == Previous)
+            VorlanFinderList->setCurrentItem(Row);
+    }
+
+    // Never overwrite what the operator typed.
+    if (!VorlanFinderList->currentItem() && VorlanIPBox->text().isEmpty() && First)
+    {
+        VorlanFinderList->setCurrentItem(First);
+        OnVorlanSelected(First, 0);
+    }
+}
+
+void VorlanChooser::OnNewClicked(bool)
+{
+}
+
+void VorlanChooser::OnVorlanSelected(QTreeWidgetItem* Selected, int)
+{
+    if (!Selected)
+        return;
+    VorlanIPBox->setText(Selected->text(ColumnTypeToIndex(ChooserColumn::IP)));
+}
+
+void VorlanChooser::OnConnectClicked()
+{
+    if (Connecting)
+        return;
+    Connecting = true;
+    struct Done
+    {
+        bool& Flag;
+        ~Done() { Flag = false; }
+    } ClearWhenDone{Connecting};
+
+    const std::string IP = VorlanIPBox->text().toUtf8().toStdString();
+    // Held across AddView and the hide, so the registry stays locked while the view is built.
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->CreateSessionByIP(IP);
+    if (!Handle)
+        return;
+    MainWin->AddView(Handle->GetSession());
+    hide();
+    Handle.reset();
+}

@@ -1,0 +1,1532 @@
+#include "vorlanview.h"
+
+#include "common.h"
+#include "playheadwidget.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QCoreApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <unordered_set>
+
+namespace
+{
+
+// Display text of each asset state; INVALID and MAX have none.
+const std::unordered_map<Vorlan::AssetState, std::string> AssetStateNames = {
+    {Vorlan::VORLAN_ASSETSTATE_READY, "Ready"},
+    {Vorlan::VORLAN_ASSETSTATE_INGESTING, "Ingesting"},
+    {Vorlan::VORLAN_ASSETSTATE_ERROR, "ERROR"},
+    {Vorlan::VORLAN_ASSETSTATE_PROCESSING, "Processing"},
+};
+
+// A count of milliseconds as a time of day from 00:00:00, wrapping at 24 hours both ways.
+// 64-bit so that differences of odd values from a unit cannot overflow.
+QString TimeText(int64_t MS)
+{
+    constexpr int64_t Day = 24LL * 60 * 60 * 1000;
+    const int64_t Secs = (((MS % Day) + Day) % Day) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(Secs / 3600, 2, 10, QLatin1Char('0'))
+        .arg((Secs / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(Secs % 60, 2, 10, QLatin1Char('0'));
+}
+
+template <typename Column, typename Map> void SetupHeader(QTreeWidget* Tree, const Map& Names,
+                                                          const std::unordered_set<Column>& Stretched)
+{
+    QStringList Labels;
+    for (int Value = 1; Value < static_cast<int>(Column::MAX); ++Value)
+    {
+        const auto Col = static_cast<Column>(Value);
+        Labels.append(QString::fromStdString(Names.at(Col)));
+        Tree->header()->setSectionResizeMode(Value - 1, Stretched.count(Col) ? QHeaderView::Stretch
+                                                                              : QHeaderView::ResizeToContents);
+    }
+    Tree->setHeaderLabels(Labels);
+}
+
+// Puts Replacement in the layout cell of Placeholder (nested layouts included) and deletes the placeholder.
+void ReplacePlaceholder(QLayout* Layout, QWidget* Placeholder, QWidget* Replacement)
+{
+    delete Layout->replaceWidget(Placeholder, Replacement, Qt::FindChildrenRecursively);
+    delete Placeholder;
+}
+
+} // namespace
+
+const std::unordered_map<VorlanView::PresetColumn, std::string> VorlanView::PresetFieldNames = {
+    {PresetColumn::STATUS, "Status"}, {PresetColumn::PK, "Preset #"}, {PresetColumn::NAME, "Name"},
+    {PresetColumn::NOTES, "Notes"},   {PresetColumn::TIME, "Time"},   {PresetColumn::TRT, "TRT"},
+    {PresetColumn::LOOP, "Loop"},     {PresetColumn::LINK, "Link"},
+};
+
+const std::unordered_map<VorlanView::AssetColumn, std::string> VorlanView::AssetFieldNames = {
+    {AssetColumn::NAME, "Name"},
+    {AssetColumn::STATUS, "Status"},
+    {AssetColumn::FOLDER, "Folder"},
+    {AssetColumn::TRT, "Length"},
+    {AssetColumn::SIZE, "File size"},
+    {AssetColumn::DIMENSIONS, "Dimensions"},
+    {AssetColumn::CODEC, "Codec"},
+    {AssetColumn::ABITRATE, "Audio\nBitrate"},
+    {AssetColumn::ACHANNELS, "Audio\nChannels"},
+};
+
+const std::unordered_map<VorlanView::GotosColumn, std::string> VorlanView::GotosFieldNames = {
+    {GotosColumn::INDEX, "ID"},
+    {GotosColumn::GOBUTTON, ""},
+    {GotosColumn::NAME, "Name"},
+    {GotosColumn::POSITION, "Position"},
+};
+
+const std::unordered_map<VorlanView::CountdownsColumn, std::string> VorlanView::CountdownsFieldNames = {
+    {CountdownsColumn::INDEX, "ID"},
+    {CountdownsColumn::NAME, "Name"},
+    {CountdownsColumn::POSITION, "Position"},
+    {CountdownsColumn::REMAINING, "Remaining"},
+};
+
+// Construction and teardown
+
+VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
+    : QWidget(nullptr), MDCache(GUID), GUID(GUID), IP(IP), ScrubBar(new PlayHeadWidget(this))
+{
+    setupUi(this);
+
+    PresetsView->setColumnCount(8);
+    AssetsView->setColumnCount(9);
+    CountdownsView->setColumnCount(4);
+    GotosView->setColumnCount(4);
+
+    PresetsView->setStyleSheet("border: 0px; border-radius: 0px;");
+
+    PresetTreeDelegateObj = std::make_unique<PresetTreeDelegate>(PresetsView);
+    PresetsView->setItemDelegate(PresetTreeDelegateObj.get());
+
+    ReplacePlaceholder(TransportGrid, ScrubBar_, ScrubBar);
+    ScrubBar_ = nullptr;
+
+    static const std::unordered_set<PresetColumn> ExcludedPVFields = {PresetColumn::NOTES};
+    SetupHeader<PresetColumn>(PresetsView, PresetFieldNames, ExcludedPVFields);
+    SetupHeader<AssetColumn>(AssetsView, AssetFieldNames, {});
+    SetupHeader<GotosColumn>(GotosView, GotosFieldNames, {});
+    SetupHeader<CountdownsColumn>(CountdownsView, CountdownsFieldNames, {});
+
+    AssetsView->header()->setSectionResizeMode(AssetColumnTypeToIndex(AssetColumn::NAME), QHeaderView::Interactive);
+    AssetsView->header()->resizeSection(AssetColumnTypeToIndex(AssetColumn::NAME), AssetNameColumnWidth);
+
+    connect(ToggleAssetsViewButton, &QPushButton::clicked, this, &VorlanView::OnAssetToggleClicked);
+
+    LChannelVol->setMaximum(100);
+    RChannelVol->setMaximum(100);
+
+    connect(PresetsView, &QTreeWidget::itemSelectionChanged, this, &VorlanView::OnPresetSelected);
+
+    PanelSplit->setStretchFactor(1, 1);
+
+    auto* ViewUpdateTimer = new QTimer(this);
+    ViewUpdateTimer->setObjectName("ViewUpdateTimer");
+    auto* StatusUpdateTimer = new QTimer(this);
+    StatusUpdateTimer->setObjectName("StatusUpdateTimer");
+    connect(ViewUpdateTimer, &QTimer::timeout, this, &VorlanView::ProcessViewUpdateFlags);
+    connect(StatusUpdateTimer, &QTimer::timeout, this, &VorlanView::UpdateStatus);
+
+    auto* TakeS = new QShortcut(QKeySequence(Qt::Key_Enter), this, nullptr, nullptr, Qt::WindowShortcut);
+    TakeS->setObjectName("TakeS");
+    auto* TakeS2 = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WindowShortcut);
+    TakeS2->setObjectName("TakeS2");
+    auto* EndS = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    EndS->setObjectName("EndS");
+    connect(TakeS, &QShortcut::activated, this, &VorlanView::OnEnterKeyPressed);
+    connect(TakeS2, &QShortcut::activated, this, &VorlanView::OnEnterKeyPressed);
+    connect(EndS, &QShortcut::activated, this, &VorlanView::OnEndPressed);
+
+    connect(ScrubBar, &PlayHeadWidget::ScrubBarMoved, this, &VorlanView::OnScrubMoved);
+    connect(ScrubBar, &PlayHeadWidget::TrimStartMoved, this, &VorlanView::OnTrimStartMoved);
+    connect(ScrubBar, &PlayHeadWidget::TrimEndMoved, this, &VorlanView::OnTrimEndMoved);
+    connect(ScrubBar, &PlayHeadWidget::SeekLeft, this, [this] { OnSeekKey(false); });
+    connect(ScrubBar, &PlayHeadWidget::SeekRight, this, [this] { OnSeekKey(true); });
+    connect(ScrubBar, &PlayHeadWidget::ResetTrim, this, &VorlanView::OnResetTrimClicked);
+    connect(SeekBox, &QLineEdit::editingFinished, this, &VorlanView::OnDirectSeek);
+    connect(TakeButton, &QPushButton::clicked, this, &VorlanView::OnTakePressed);
+    connect(EndButton, &QPushButton::clicked, this, &VorlanView::OnEndPressed);
+    connect(PauseButton, &QPushButton::clicked, this, &VorlanView::OnPausePressed);
+    connect(Goto30Button, &QPushButton::clicked, this, &VorlanView::OnGoto30Pressed);
+    connect(Goto10Button, &QPushButton::clicked, this, &VorlanView::OnGoto10Pressed);
+    connect(ResetTrimButton, &QPushButton::clicked, this, &VorlanView::OnResetTrimClicked);
+    connect(InPointButton, &QPushButton::clicked, this, &VorlanView::OnSetInPointClicked);
+    connect(OutPointButton, &QPushButton::clicked, this, &VorlanView::OnSetOutPointClicked);
+
+    // The box starts checked so the simulator area stays visible as the form made it.
+    SimulatorCheckBox->setChecked(true);
+    connect(SimulatorCheckBox, &QCheckBox::stateChanged, this,
+            [this](int State) { SimulatorLayoutWidget->setVisible(State != 0); });
+
+    connect(BrightnessSel, &QSlider::valueChanged, this,
+            [this](int V) { OnVideoSliderChanged(V / 100.0f, &Vorlan::PinnedAsset::Brightness); });
+    connect(ContrastSel, &QSlider::valueChanged, this,
+            [this](int V) { OnVideoSliderChanged(V / 100.0f, &Vorlan::PinnedAsset::Contrast); });
+    connect(SaturationSel, &QSlider::valueChanged, this,
+            [this](int V) { OnVideoSliderChanged(V / 100.0f, &Vorlan::PinnedAsset::Saturation); });
+    connect(HueSel, &QSlider::valueChanged, this,
+            [this](int V) { OnVideoSliderChanged(V / 100.0f, &Vorlan::PinnedAsset::Hue); });
+    connect(ActivePlayerSel, &QComboBox::currentTextChanged, this, [this](const QString&) {
+        std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(this->GUID);
+        if (!Handle || !Handle->GetSession())
+            return;
+        if (const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Handle->GetSession()))
+            UpdateVideoSliders(*P);
+    });
+    connect(LChannel, &QSlider::valueChanged, this, [this](int V) { OnVolSliderMoved(V, LChannel); });
+    connect(RChannel, &QSlider::valueChanged, this, [this](int V) { OnVolSliderMoved(V, RChannel); });
+
+    // Neutral times until a preset is selected: 100 ms, head at the start, no trim.
+    ScrubBar->SetBaseTimes(100, 100);
+    ScrubBar->SetTrim(100, 0);
+
+    connect(GotosNewButton, &QPushButton::clicked, this, [this] { OnNewGCClicked(false); });
+    connect(GotosDeleteButton, &QPushButton::clicked, this, &VorlanView::OnDelGotoClicked);
+    connect(GotosView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Item, int) {
+        GotosView->editItem(Item, GotosColumnTypeToIndex(GotosColumn::NAME));
+    });
+    connect(GotosView, &QTreeWidget::itemChanged, this, &VorlanView::OnGotoChanged);
+    connect(CDNewButton, &QPushButton::clicked, this, [this] { OnNewGCClicked(true); });
+    connect(CDDeleteButton, &QPushButton::clicked, this, &VorlanView::OnDelCountdownClicked);
+    connect(CountdownsView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Item, int) {
+        CountdownsView->editItem(Item, CountdownsColumnTypeToIndex(CountdownsColumn::NAME));
+    });
+    connect(CountdownsView, &QTreeWidget::itemChanged, this, &VorlanView::OnCountdownChanged);
+    connect(AssetDeleteButton, &QPushButton::clicked, this, &VorlanView::OnAssetDeleteClicked);
+
+    UpdatePresetLabels(Vorlan::Preset());
+    UpdateAssetsLabel({});
+
+    PresetsView->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    ViewUpdateTimer->start(100);
+    StatusUpdateTimer->start(250);
+
+    auto* ReconnectTimer = new QTimer(this);
+    ReconnectTimer->setObjectName("ReconnectTimer");
+    connect(ReconnectTimer, &QTimer::timeout, this, &VorlanView::CheckConnection);
+    ReconnectTimer->start(10000);
+
+    InitialAssetScan();
+}
+
+VorlanView::~VorlanView()
+{
+    // A shown table still asks its delegate for sizes while the widget tree is torn down,
+    // so the delegate goes with the table, its Qt parent, rather than before it.
+    PresetTreeDelegateObj.release();
+}
+
+std::string VorlanView::GetGUID() const
+{
+    return GUID;
+}
+
+SessionHandle VorlanView::GetSessionHandle() const
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle)
+        return SessionHandle();
+    return SessionHandle(std::move(*Handle));
+}
+
+int VorlanView::PresetColumnTypeToIndex(PresetColumn Column)
+{
+    return static_cast<int>(Column) - 1;
+}
+
+int VorlanView::AssetColumnTypeToIndex(AssetColumn Column)
+{
+    return static_cast<int>(Column) - 1;
+}
+
+int VorlanView::GotosColumnTypeToIndex(GotosColumn Column)
+{
+    return static_cast<int>(Column) - 1;
+}
+
+int VorlanView::CountdownsColumnTypeToIndex(CountdownsColumn Column)
+{
+    return static_cast<int>(Column) - 1;
+}
+
+// State events and refresh loop
+
+void VorlanView::OnStateEvent(Vorlan::StateEventType EType, void* View_)
+{
+    static_cast<VorlanView*>(View_)->SetViewUpdateFlag(EType);
+}
+
+void VorlanView::SetViewUpdateFlag(Vorlan::StateEventType EventFlag)
+{
+    // Types outside the known range have no bit (and a wide shift would be undefined).
+    if (EventFlag <= Vorlan::VORLAN_STATE_INVALID || EventFlag >= Vorlan::VORLAN_STATE_MAX)
+        return;
+    const uint32_t Bit = 1u << (EventFlag - 1);
+    std::lock_guard<std::mutex> Lock(FlagMutex);
+    UpdateFlags = static_cast<ViewUpdateFlags>(static_cast<uint32_t>(UpdateFlags) | Bit);
+}
+
+void VorlanView::ClearViewUpdateFlag(Vorlan::StateEventType EventFlag)
+{
+    if (EventFlag >= Vorlan::VORLAN_STATE_MAX)
+        return;
+    std::lock_guard<std::mutex> Lock(FlagMutex);
+    if (EventFlag == Vorlan::VORLAN_STATE_INVALID)
+        UpdateFlags = ViewUpdateFlags::INVALID;
+    else
+        UpdateFlags = static_cast<ViewUpdateFlags>(static_cast<uint32_t>(UpdateFlags) & ~(1u << (EventFlag - 1)));
+}
+
+VorlanView::ViewUpdateFlags VorlanView::PopViewUpdateFlags()
+{
+    std::lock_guard<std::mutex> Lock(FlagMutex);
+    const ViewUpdateFlags Flags = UpdateFlags;
+    UpdateFlags = ViewUpdateFlags::INVALID;
+    return Flags;
+}
+
+void VorlanView::ProcessViewUpdateFlags()
+{
+    const auto Flags = static_cast<uint32_t>(PopViewUpdateFlags());
+    if (!Flags)
+        return;
+
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+
+    auto Has = [Flags](ViewUpdateFlags Flag) { return (Flags & static_cast<uint32_t>(Flag)) != 0; };
+
+    if (Has(ViewUpdateFlags::PRESETS))
+    {
+        std::vector<Vorlan::Preset> Presets;
+        if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+            return;
+        AcceptPresets(Presets);
+    }
+    if (Has(ViewUpdateFlags::PSTATES))
+        AcceptPresetStates();
+    if (Has(ViewUpdateFlags::ASSETS))
+    {
+        std::vector<Vorlan::Asset> Assets;
+        if (Sess->GetAssets(Assets) != Vorlan::VORLAN_STATUS_OK)
+            return;
+        AcceptAssets(Assets);
+    }
+    if (Has(ViewUpdateFlags::TIMECODE))
+    {
+        std::vector<Vorlan::PresetState> States;
+        if (Sess->GetPresetStates(States) != Vorlan::VORLAN_STATUS_OK)
+            return;
+        std::unordered_map<int, Vorlan::TimeCode> Timecodes;
+        for (const Vorlan::PresetState& S : States)
+        {
+            if (!S.IsPlaying)
+                continue;
+            Vorlan::TimeCode& Code = Timecodes[S.PK];
+            if (Sess->GetTimeCode(Code, S.PK) != Vorlan::VORLAN_STATUS_OK)
+                Timecodes.erase(S.PK);
+        }
+        AcceptTimeCodes(Timecodes);
+    }
+}
+
+// Status line and connection check
+
+void VorlanView::UpdateStatus()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+
+    if (!Sess->Connected())
+    {
+        StatusLabel->setText("<b><font color=\"#cd0000\">Disconnected from server</font></b>");
+        return;
+    }
+
+    Vorlan::KonaHardwareState HWState;
+    if (Sess->GetKonaHardwareState(HWState) != Vorlan::VORLAN_STATUS_OK)
+    {
+        StatusLabel->setText("Error fetching unit status. Check connection.");
+        return;
+    }
+
+    // A mode the library has no text for is shown as unknown rather than ending the refresh.
+    std::string Text = "Video Mode: <b><font color=\"#00cd00\"> ";
+    for (const Vorlan::ResolutionMode Mode : HWState.Resolutions)
+    {
+        const auto It = Vorlan::ResolutionMap.find(Mode);
+        Text += (It != Vorlan::ResolutionMap.end() ? It->second : std::string("Unknown")) + " ";
+    }
+    const auto Rate = Vorlan::RefreshMap.find(HWState.RefreshRate);
+    Text += " @ " + (Rate != Vorlan::RefreshMap.end() ? Rate->second : std::string("Unknown")) + "fps</font></b>";
+    StatusLabel->setText(QString::fromStdString(Text));
+}
+
+void VorlanView::CheckConnection()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    if (!Handle->GetSession()->Connected())
+        Handle->GetSession()->Reconnect("");
+}
+
+// Preset table
+
+PresetTreeDelegate::PresetTreeDelegate(QTreeWidget* Parent) : QItemDelegate(Parent), Parent(Parent)
+{
+}
+
+PresetTreeDelegate::~PresetTreeDelegate() = default;
+
+QSize PresetTreeDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    QSize Size = QItemDelegate::sizeHint(Option, Index);
+    Size.setHeight(24);
+    return Size;
+}
+
+void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
+{
+    std::vector<Vorlan::Preset> Sorted = Presets;
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+
+    const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
+
+    // A preset without an entry for the tab goes after those that have one.
+    const int32_t Tab = CurPresetTab;
+    auto TabIndex = [Tab](const Vorlan::Preset& P) {
+        const auto It = P.TabDisplayOrder.find(Tab);
+        return It != P.TabDisplayOrder.end() ? static_cast<int64_t>(It->second.Index)
+                                             : std::numeric_limits<int64_t>::max();
+    };
+    std::stable_sort(Sorted.begin(), Sorted.end(),
+                     [&TabIndex](const Vorlan::Preset& A, const Vorlan::Preset& B) { return TabIndex(A) < TabIndex(B); });
+
+    if (Sorted.empty())
+        UpdatePresetLabels(Vorlan::Preset());
+
+    // First preset of each number, for the link column.
+    std::unordered_map<int32_t, const Vorlan::Preset*> ByPK;
+    for (const Vorlan::Preset& P : Sorted)
+        ByPK.emplace(P.PK, &P);
+
+    const int ScrollValue = PresetsView->verticalScrollBar()->value();
+    PresetsView->setUpdatesEnabled(false);
+    PresetsView->clear();
+
+    const Vorlan::PresetState NoState;
+    const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
+    for (const Vorlan::Preset& P : Sorted)
+    {
+        const auto StateIt = States.find(P.PK);
+        const Vorlan::PresetState& S = StateIt != States.end() ? StateIt->second : NoState;
+
+        const int64_t In = P.InPosition != 0 ? P.InPosition : S.TRT;
+        const QString Length = TimeText(In - static_cast<int64_t>(P.OutPosition));
+
+        QString Link;
+        if (P.Link > 0)
+        {
+            const auto LinkIt = ByPK.find(P.Link);
+            if (LinkIt != ByPK.end())
+                Link = QString::number(LinkIt->second->PK) + " - " + QString::fromStdString(LinkIt->second->Name);
+        }
+
+        const QStringList Texts = {QString(),
+                                   QString::number(P.PK),
+                                   QString::fromStdString(P.Name),
+                                   QString::fromStdString(P.Notes),
+                                   Length,
+                                   Length,
+                                   P.Loop == -1 ? QString(QChar(0x221E)) : QString::number(P.Loop),
+                                   Link};
+        auto* Row = new QTreeWidgetItem(Texts);
+        Row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        Row->setFlags(Row->flags() & ~Qt::ItemIsDropEnabled);
+        Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
+        PresetsView->addTopLevelItem(Row);
+
+        if (S.IsSelected)
+            RefreshSelectedPreset(Row, P, S);
+    }
+
+    QCoreApplication::processEvents();
+
+    PresetsView->verticalScrollBar()->setSliderPosition(ScrollValue);
+    PresetsView->setUpdatesEnabled(true);
+}
+
+void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S)
+{
+    PresetsView->setCurrentItem(Row);
+
+    const QPixmap Icon = S.IsPlaying ? GetIconForPreset(S) : QPixmap(":icons/end.png");
+    StatusIconLabel->setPixmap(Icon.isNull() ? Icon : Icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    if (!S.IsPlaying || S.IsPaused)
+    {
+        LChannelVol->setValue(0);
+        RChannelVol->setValue(0);
+    }
+
+    SetVideoSliderPlayers(P);
+    UpdateVideoSliders(P);
+    SetVolSliders(P);
+
+    UpdateGCs(P, S);
+
+    UpdatePresetLabels(P);
+
+    ScrubBar->SetTrim(P.InPosition != 0 ? P.InPosition : S.TRT, P.OutPosition);
+    ScrubBar->SetShowPlayHead(S.IsPlaying);
+
+    TRTLabel->setText(TimeText(S.TRT));
+}
+
+void VorlanView::AcceptPresetStates()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    std::vector<Vorlan::Preset> Presets;
+    if (Handle->GetSession()->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+        return;
+    AcceptPresets(Presets);
+}
+
+std::unordered_map<int, Vorlan::PresetState> VorlanView::GetPresetStates(Vorlan::Session* Sess)
+{
+    std::unordered_map<int, Vorlan::PresetState> Result;
+    std::vector<Vorlan::PresetState> States;
+    if (Sess->GetPresetStates(States) != Vorlan::VORLAN_STATUS_OK)
+        return Result;
+    for (Vorlan::PresetState& S : States)
+        Result.emplace(S.PK, std::move(S));
+    return Result;
+}
+
+std::unique_ptr<Vorlan::Preset> VorlanView::LookupPreset(Vorlan::Session* Sess, int PK)
+{
+    std::vector<Vorlan::Preset> Presets;
+    if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+        return nullptr;
+    for (Vorlan::Preset& P : Presets)
+        if (P.PK == PK)
+            return std::make_unique<Vorlan::Preset>(std::move(P));
+    return nullptr;
+}
+
+std::unique_ptr<Vorlan::PresetState> VorlanView::LookupPresetState(Vorlan::Session* Sess, int PK)
+{
+    std::vector<Vorlan::PresetState> States;
+    if (Sess->GetPresetStates(States) != Vorlan::VORLAN_STATUS_OK)
+        return nullptr;
+    for (Vorlan::PresetState& S : States)
+        if (S.PK == PK)
+            return std::make_unique<Vorlan::PresetState>(std::move(S));
+    return nullptr;
+}
+
+QTreeWidgetItem* VorlanView::LookupPresetItem(int PK)
+{
+    const QList<QTreeWidgetItem*> Hits = PresetsView->findItems(
+        QString::number(PK), Qt::MatchFixedString | Qt::MatchCaseSensitive, PresetColumnTypeToIndex(PresetColumn::PK));
+    return Hits.isEmpty() ? nullptr : Hits.first();
+}
+
+QTreeWidgetItem* VorlanView::GetSelectedPresetItem()
+{
+    const QList<QTreeWidgetItem*> Selected = PresetsView->selectedItems();
+    return Selected.isEmpty() ? nullptr : Selected.first();
+}
+
+QList<QTreeWidgetItem*> VorlanView::GetSelectedPresetItems()
+{
+    return PresetsView->selectedItems();
+}
+
+std::unique_ptr<Vorlan::Preset> VorlanView::GetSelectedPreset(Vorlan::Session* Sess)
+{
+    std::unique_ptr<SessionHandle> Handle;
+    if (!Sess)
+    {
+        Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+        if (!Handle || !Handle->GetSession())
+            return nullptr;
+        Sess = Handle->GetSession();
+    }
+    QTreeWidgetItem* Row = GetSelectedPresetItem();
+    if (!Row)
+        return nullptr;
+    return LookupPreset(Sess, Row->text(PresetColumnTypeToIndex(PresetColumn::PK)).toInt());
+}
+
+std::unordered_map<int, Vorlan::Preset> VorlanView::GetSelectedPresets(Vorlan::Session* Sess)
+{
+    std::unordered_map<int, Vorlan::Preset> Result;
+    std::unique_ptr<SessionHandle> Handle;
+    if (!Sess)
+    {
+        Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+        if (!Handle || !Handle->GetSession())
+            return Result;
+        Sess = Handle->GetSession();
+    }
+    const QList<QTreeWidgetItem*> Rows = GetSelectedPresetItems();
+    if (Rows.isEmpty())
+        return Result;
+    std::vector<Vorlan::Preset> Presets;
+    if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+        return Result;
+
+    std::unordered_map<int, const Vorlan::Preset*> ByPK;
+    for (const Vorlan::Preset& P : Presets)
+        ByPK.emplace(P.PK, &P);
+    const int PKColumn = PresetColumnTypeToIndex(PresetColumn::PK);
+    for (const QTreeWidgetItem* Row : Rows)
+    {
+        const int PK = Row->text(PKColumn).toInt();
+        const auto It = ByPK.find(PK);
+        if (It != ByPK.end())
+            Result.emplace(PK, *It->second);
+    }
+    return Result;
+}
+
+QPixmap VorlanView::GetIconForPreset(const Vorlan::PresetState& PState)
+{
+    if (!PState.IsPlaying)
+        return QPixmap();
+    return QPixmap(PState.IsPaused ? ":icons/pause.png" : ":icons/take.png");
+}
+
+void VorlanView::UpdatePresetLabels(const Vorlan::Preset& P)
+{
+    const QString Text =
+        "<b>Preset:</b> " + (P.Name.empty() ? QString("No preset selected") : QString::fromStdString(P.Name));
+    CDPresetLabel->setText(Text);
+    GotosPresetLabel->setText(Text);
+    VideoPresetLabel->setText(Text);
+}
+
+void VorlanView::OnPresetSelected()
+{
+    QTreeWidgetItem* Row = GetSelectedPresetItem();
+    if (!Row)
+        return;
+    const int PK = Row->text(PresetColumnTypeToIndex(PresetColumn::PK)).toInt();
+    VRLN_DEBUG("Selection changed to PK " << PK);
+
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, PK);
+    if (!S)
+        return;
+    if (!S->IsSelected)
+        Sess->SelectPreset(PK);
+
+    SetBaseTRT(Sess, PK);
+}
+
+// Gotos and countdowns
+
+namespace
+{
+
+// Sums of times from a unit are worked out wide; this brings them back for the device calls.
+int32_t ClampToInt32(int64_t Value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// Marks are keyed by ID, but the row shows the mark's own ID field, so look it up by that.
+const Vorlan::PresetMark* FindMark(const std::unordered_map<int32_t, Vorlan::PresetMark>& Marks, int ID)
+{
+    for (const auto& Entry : Marks)
+        if (Entry.second.ID == ID)
+            return &Entry.second;
+    return nullptr;
+}
+
+std::vector<const Vorlan::PresetMark*> MarksByID(const std::unordered_map<int32_t, Vorlan::PresetMark>& Marks)
+{
+    std::vector<const Vorlan::PresetMark*> Sorted;
+    Sorted.reserve(Marks.size());
+    for (const auto& Entry : Marks)
+        Sorted.push_back(&Entry.second);
+    std::sort(Sorted.begin(), Sorted.end(),
+              [](const Vorlan::PresetMark* A, const Vorlan::PresetMark* B) { return A->ID < B->ID; });
+    return Sorted;
+}
+
+QString MarkPositionText(const Vorlan::PresetMark& M, const Vorlan::Preset& P)
+{
+    return TimeText(static_cast<int64_t>(M.TimeMS) - P.OutPosition);
+}
+
+} // namespace
+
+void VorlanView::UpdateGCs(const Vorlan::Preset& P, const Vorlan::PresetState& PState)
+{
+    Q_UNUSED(PState);
+    // Kept for the life of the program; every view's go buttons share it.
+    static const QIcon* const ButIcon = [] {
+        const QPixmap Pix(":icons/next.png");
+        return new QIcon(Pix.isNull() ? Pix : Pix.scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }();
+
+    GotosView->setUpdatesEnabled(false);
+    CountdownsView->setUpdatesEnabled(false);
+    const int GotosScroll = GotosView->verticalScrollBar()->value();
+    const int CountdownsScroll = CountdownsView->verticalScrollBar()->value();
+
+    GotosView->clear();
+    const int GoColumn = GotosColumnTypeToIndex(GotosColumn::GOBUTTON);
+    for (const Vorlan::PresetMark* M : MarksByID(P.Gotos))
+    {
+        auto* Row = new QTreeWidgetItem(QStringList{QString::number(M->ID), QString(), QString::fromStdString(M->Name),
+                                                    MarkPositionText(*M, P)});
+        Row->setFlags(Row->flags() | Qt::ItemIsEditable);
+        auto* GoButton = new QPushButton();
+        GoButton->setIcon(*ButIcon);
+        GoButton->setMaximumSize(16, 16);
+        GotosView->addTopLevelItem(Row);
+        GotosView->setItemWidget(Row, GoColumn, GoButton);
+        const int32_t PK = P.PK;
+        const int32_t Time = M->TimeMS;
+        connect(GoButton, &QPushButton::clicked, GoButton, [this, PK, Time] { OnGotoTriggered(PK, Time); });
+    }
+
+    CountdownsView->clear();
+    for (const Vorlan::PresetMark* M : MarksByID(P.Countdowns))
+    {
+        auto* Row = new QTreeWidgetItem(
+            QStringList{QString::number(M->ID), QString::fromStdString(M->Name), MarkPositionText(*M, P), QString()});
+        Row->setFlags(Row->flags() | Qt::ItemIsEditable);
+        CountdownsView->addTopLevelItem(Row);
+    }
+
+    GotosView->verticalScrollBar()->setSliderPosition(GotosScroll);
+    CountdownsView->verticalScrollBar()->setSliderPosition(CountdownsScroll);
+    GotosView->setUpdatesEnabled(true);
+    CountdownsView->setUpdatesEnabled(true);
+}
+
+void VorlanView::UpdateCountdowns(const Vorlan::Preset& P, const Vorlan::PresetState& PState,
+                                  const Vorlan::TimeCode& TC)
+{
+    Q_UNUSED(PState);
+    const int IndexColumn = CountdownsColumnTypeToIndex(CountdownsColumn::INDEX);
+    const int RemainingColumn = CountdownsColumnTypeToIndex(CountdownsColumn::REMAINING);
+    // The first row of each ID, found in one pass instead of one search per mark.
+    QHash<QString, QTreeWidgetItem*> Rows;
+    for (int I = CountdownsView->topLevelItemCount() - 1; I >= 0; --I)
+        Rows.insert(CountdownsView->topLevelItem(I)->text(IndexColumn), CountdownsView->topLevelItem(I));
+    for (const auto& Entry : P.Countdowns)
+    {
+        const Vorlan::PresetMark& M = Entry.second;
+        QTreeWidgetItem* Row = Rows.value(QString::number(M.ID));
+        if (!Row)
+            continue;
+        const int64_t Remaining = TC.Time > M.TimeMS ? static_cast<int64_t>(TC.Time) - M.TimeMS : 0;
+        Row->setText(RemainingColumn, TimeText(Remaining));
+        Row->setForeground(RemainingColumn, QBrush(QColor(RemainingTimeToColor(ClampToInt32(Remaining)))));
+    }
+}
+
+void VorlanView::OnNewGCClicked(bool IsCountdown)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, P->PK);
+    if (!S)
+        return;
+
+    int32_t Time = S->TRT;
+    if (S->IsPlaying)
+    {
+        Vorlan::TimeCode TC;
+        if (Sess->GetTimeCode(TC, P->PK) != Vorlan::VORLAN_STATUS_OK)
+            return;
+        Time = TC.Time;
+    }
+    const std::string Name = TimeText(static_cast<int64_t>(Time) - P->OutPosition).toStdString();
+    if (IsCountdown)
+        Sess->CreateCountdown(P->PK, Time, Name);
+    else
+        Sess->CreateGoto(P->PK, Time, Name);
+}
+
+void VorlanView::OnGotoChanged(QTreeWidgetItem* I, int Col)
+{
+    const int NameColumn = GotosColumnTypeToIndex(GotosColumn::NAME);
+    if (Col != NameColumn)
+        return;
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const Vorlan::PresetMark* M = FindMark(P->Gotos, I->text(GotosColumnTypeToIndex(GotosColumn::INDEX)).toInt());
+    if (!M)
+        return;
+    if (Sess->RenameGoto(P->PK, M->TimeMS, I->text(NameColumn).toStdString()) == Vorlan::VORLAN_STATUS_OK)
+        return;
+    // Raises itemChanged again, so the old name is sent once more; a second refusal changes no text.
+    I->setText(NameColumn, QString::fromStdString(M->Name));
+}
+
+void VorlanView::OnCountdownChanged(QTreeWidgetItem* I, int Col)
+{
+    const int NameColumn = CountdownsColumnTypeToIndex(CountdownsColumn::NAME);
+    if (Col != NameColumn)
+        return;
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const Vorlan::PresetMark* M =
+        FindMark(P->Countdowns, I->text(CountdownsColumnTypeToIndex(CountdownsColumn::INDEX)).toInt());
+    if (!M)
+        return;
+    if (Sess->RenameCountdown(P->PK, M->TimeMS, I->text(NameColumn).toStdString()) == Vorlan::VORLAN_STATUS_OK)
+        return;
+    I->setText(NameColumn, QString::fromStdString(M->Name));
+}
+
+void VorlanView::OnDelGotoClicked()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const int IndexColumn = GotosColumnTypeToIndex(GotosColumn::INDEX);
+    for (const QTreeWidgetItem* Row : GotosView->selectedItems())
+        if (const Vorlan::PresetMark* M = FindMark(P->Gotos, Row->text(IndexColumn).toInt()))
+            Sess->DeleteGoto(P->PK, M->TimeMS);
+}
+
+void VorlanView::OnDelCountdownClicked()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const int IndexColumn = CountdownsColumnTypeToIndex(CountdownsColumn::INDEX);
+    for (const QTreeWidgetItem* Row : CountdownsView->selectedItems())
+        if (const Vorlan::PresetMark* M = FindMark(P->Countdowns, Row->text(IndexColumn).toInt()))
+            Sess->DeleteCountdown(P->PK, M->TimeMS);
+}
+
+void VorlanView::OnGotoTriggered(int32_t PK, int32_t Time)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Handle->GetSession()->SeekTo(PK, Time);
+}
+
+// Transport and seeking
+
+namespace
+{
+
+constexpr int32_t SeekKeyStepMS = 50;
+constexpr int32_t Goto10OffsetMS = 10000;
+constexpr int32_t Goto30OffsetMS = 30000;
+
+// One field of the seek box: a run of digits, -1 when it does not fit a 32-bit integer.
+int64_t ReadDigitRun(const QByteArray& Text, int& Pos)
+{
+    int64_t Value = 0;
+    for (; Pos < Text.size() && Text[Pos] >= '0' && Text[Pos] <= '9'; ++Pos)
+        if (Value >= 0 && (Value = Value * 10 + (Text[Pos] - '0')) > std::numeric_limits<int32_t>::max())
+            Value = -1;
+    return Value;
+}
+
+// The whole text read as C's atoi reads it, but an overflow is reported as -1 instead of being undefined.
+int64_t ReadLeadingInteger(const QByteArray& Text)
+{
+    int Pos = 0;
+    while (Pos < Text.size() && std::isspace(static_cast<unsigned char>(Text[Pos])))
+        ++Pos;
+    bool Negative = false;
+    if (Pos < Text.size() && (Text[Pos] == '+' || Text[Pos] == '-'))
+        Negative = Text[Pos++] == '-';
+    const int64_t Value = ReadDigitRun(Text, Pos);
+    if (Value < 0)
+        return -1;
+    return Negative ? -Value : Value;
+}
+
+} // namespace
+
+QTime VorlanView::GetSeekBoxTime() const
+{
+    const QByteArray Text = SeekBox->text().toUtf8();
+    if (Text.isEmpty())
+        return QTime(0, 0, 0);
+
+    int64_t Fields[3] = {0, 0, 0};
+    const int Colons = Text.count(':');
+    if (Colons == 0)
+    {
+        Fields[2] = ReadLeadingInteger(Text);
+    }
+    else if (Colons <= 2)
+    {
+        // Runs by position: after each run exactly one byte is skipped, whatever it is.
+        int Pos = 0;
+        for (int Field = 2 - Colons; Field < 3; ++Field)
+        {
+            Fields[Field] = ReadDigitRun(Text, Pos);
+            ++Pos;
+        }
+    }
+    else
+    {
+        return QTime(0, 0, 0);
+    }
+
+    for (const int64_t Field : Fields)
+        if (Field < 0 || Field > std::numeric_limits<int32_t>::max())
+            return QTime();
+    return QTime(static_cast<int>(Fields[0]), static_cast<int>(Fields[1]), static_cast<int>(Fields[2]), 0);
+}
+
+void VorlanView::OnTakePressed()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    for (const auto& Entry : GetSelectedPresets(Sess))
+        Sess->Take(Entry.second.PK);
+}
+
+void VorlanView::OnPausePressed()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    for (const auto& Entry : GetSelectedPresets(Sess))
+        Sess->Pause(Entry.second.PK);
+}
+
+void VorlanView::OnEndPressed()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    for (const auto& Entry : GetSelectedPresets(Sess))
+        Sess->End(Entry.second.PK);
+}
+
+bool VorlanView::CommitMarkEdit()
+{
+    // The window-wide shortcut takes Return from an open name editor (Escape it keeps),
+    // which would otherwise take or pause presets in the middle of a rename.
+    auto* Editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!Editor)
+        return false;
+    for (QTreeWidget* Table : {GotosView, CountdownsView})
+    {
+        if (!Table->viewport()->isAncestorOf(Editor))
+            continue;
+        QAbstractItemDelegate* Delegate = Table->itemDelegate();
+        emit Delegate->commitData(Editor);
+        emit Delegate->closeEditor(Editor, QAbstractItemDelegate::SubmitModelCache);
+        return true;
+    }
+    return false;
+}
+
+void VorlanView::OnEnterKeyPressed()
+{
+    if (CommitMarkEdit())
+        return;
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+
+    // The window-wide shortcut takes Return from the seek box too.
+    if (SeekBox->hasFocus())
+    {
+        OnDirectSeek();
+        ScrubBar->setFocus();
+        return;
+    }
+
+    for (const auto& Entry : GetSelectedPresets(Sess))
+    {
+        const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, Entry.second.PK);
+        if (!S)
+            continue;
+        if (S->IsPlaying)
+            Sess->Pause(Entry.second.PK);
+        else
+            Sess->Take(Entry.second.PK);
+    }
+}
+
+void VorlanView::SeekToOutOffset(int32_t Offset)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+
+    const std::unordered_map<int, Vorlan::Preset> Selected = GetSelectedPresets(Sess);
+    const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
+    for (const auto& Entry : Selected)
+        Sess->SeekTo(Entry.second.PK, ClampToInt32(static_cast<int64_t>(Entry.second.OutPosition) + Offset));
+
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const auto State = States.find(P->PK);
+    if (State != States.end())
+        ScrubBar->SetBaseTimes(State->second.TRT, ClampToInt32(static_cast<int64_t>(P->OutPosition) + Offset));
+}
+
+void VorlanView::OnGoto10Pressed()
+{
+    SeekToOutOffset(Goto10OffsetMS);
+}
+
+void VorlanView::OnGoto30Pressed()
+{
+    SeekToOutOffset(Goto30OffsetMS);
+}
+
+void VorlanView::OnDirectSeek()
+{
+    // Leaving the box also finishes editing; only Return typed in it seeks.
+    if (!SeekBox->hasFocus())
+        return;
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+
+    const QTime Time = GetSeekBoxTime();
+    const int32_t MS = Time.isValid() ? Time.msecsSinceStartOfDay() : 0;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    Sess->SeekTo(P->PK, ClampToInt32(static_cast<int64_t>(MS) + P->OutPosition));
+}
+
+void VorlanView::OnSeekKey(bool Right)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, P->PK);
+    if (!S)
+        return;
+
+    // Times count down to the end, so forward is smaller.
+    const int32_t NewTime =
+        ClampToInt32(static_cast<int64_t>(ScrubBar->GetHead()) + (Right ? -SeekKeyStepMS : SeekKeyStepMS));
+    ScrubBar->SetBaseTimes(S->TRT, NewTime);
+    Sess->SeekTo(P->PK, NewTime);
+
+    if (S->IsPaused)
+    {
+        // A paused unit sends no time codes, so show the step at once.
+        Vorlan::TimeCode TC;
+        if (Sess->GetTimeCode(TC, P->PK) != Vorlan::VORLAN_STATUS_OK)
+            return;
+        TC.Time = NewTime;
+        AcceptTimeCodes({{P->PK, TC}});
+    }
+}
+
+void VorlanView::OnScrubMoved(int32_t Value)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    Sess->SeekTo(P->PK, Value);
+}
+
+void VorlanView::OnTrimStartMoved(int32_t Value)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    P->InPosition = Value;
+    Sess->UpdatePreset(*P);
+}
+
+void VorlanView::OnTrimEndMoved(int32_t Value)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    P->OutPosition = Value;
+    Sess->UpdatePreset(*P);
+}
+
+void VorlanView::OnSetInPointClicked()
+{
+    OnTrimStartMoved(ScrubBar->GetHead());
+}
+
+void VorlanView::OnSetOutPointClicked()
+{
+    OnTrimEndMoved(ScrubBar->GetHead());
+}
+
+void VorlanView::OnResetTrimClicked()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, P->PK);
+    if (!S)
+        return;
+    P->InPosition = S->TRT;
+    P->OutPosition = 0;
+    Sess->UpdatePreset(*P);
+}
+
+// Time codes and remaining time
+
+QString VorlanView::RemainingTimeToColor(int32_t Time)
+{
+    if (Time > 20999)
+        return QStringLiteral("white");
+    if (Time > 11000)
+        return QStringLiteral("yellow");
+    return QStringLiteral("red");
+}
+
+void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>& Timecodes)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+
+    std::vector<Vorlan::Preset> Presets;
+    if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+        return;
+    std::unordered_map<int32_t, const Vorlan::Preset*> ByPK;
+    for (const Vorlan::Preset& P : Presets)
+        ByPK.emplace(P.PK, &P);
+    const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
+
+    const int TimeColumn = PresetColumnTypeToIndex(PresetColumn::TIME);
+    for (const auto& Entry : Timecodes)
+    {
+        const Vorlan::TimeCode& TC = Entry.second;
+        const auto PresetIt = ByPK.find(TC.PK);
+        const auto StateIt = States.find(TC.PK);
+        if (PresetIt == ByPK.end() || StateIt == States.end())
+            continue;
+        const Vorlan::Preset& P = *PresetIt->second;
+        const Vorlan::PresetState& S = StateIt->second;
+
+        const int32_t In = P.InPosition != 0 ? P.InPosition : S.TRT;
+        const int32_t Out = P.OutPosition;
+        const int64_t Remaining = static_cast<int64_t>(TC.Time) - Out;
+        const QString Color = RemainingTimeToColor(ClampToInt32(Remaining));
+        const QString Text = TimeText(Remaining);
+
+        if (QTreeWidgetItem* Row = LookupPresetItem(Entry.first))
+        {
+            Row->setForeground(TimeColumn, QBrush(QColor(Color)));
+            Row->setText(TimeColumn, Text);
+        }
+
+        if (!S.IsSelected)
+            continue;
+        UpdateCountdowns(P, S, TC);
+        // Never overwrite what the operator is typing.
+        if (!SeekBox->hasFocus())
+        {
+            SeekBox->setStyleSheet("color: " + Color + ";");
+            SeekBox->setText(Text);
+        }
+        ScrubBar->SetTRT(S.TRT);
+        ScrubBar->SetTrim(In, Out);
+        if (!ScrubBar->isSliderDown())
+        {
+            ScrubBar->SetShowPlayHead(true);
+            ScrubBar->SetBaseTimes(S.TRT, TC.Time);
+        }
+        // A unit that reports fewer channels shows silence on the missing ones.
+        LChannelVol->setValue(TC.VUData.size() > 0 ? TC.VUData[0] : 0);
+        RChannelVol->setValue(TC.VUData.size() > 1 ? TC.VUData[1] : 0);
+    }
+}
+
+void VorlanView::SetBaseTRT(Vorlan::Session* Sess, int32_t PK)
+{
+    const std::unique_ptr<Vorlan::Preset> P = LookupPreset(Sess, PK);
+    if (!P)
+        return;
+    const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, PK);
+    if (!S)
+        return;
+
+    const int32_t In = P->InPosition != 0 ? P->InPosition : S->TRT;
+    const int32_t Out = P->OutPosition;
+    const int64_t Length = static_cast<int64_t>(In) - Out;
+    Times->setText(TimeText(Length));
+
+    if (!S->IsPlaying)
+    {
+        if (!SeekBox->hasFocus())
+        {
+            SeekBox->setStyleSheet("color: " + RemainingTimeToColor(ClampToInt32(Length)) + ";");
+            SeekBox->setText(TimeText(Length));
+        }
+        ScrubBar->SetBaseTimes(S->TRT, In);
+        ScrubBar->SetTrim(In, Out);
+    }
+    ScrubBar->SetShowPlayHead(S->IsPlaying);
+}
+
+// Audio and video levels
+
+namespace
+{
+
+// The one asset of the chosen player's canvas, or null when the canvas has none or several.
+Vorlan::PinnedAsset* ChosenPlayerAsset(Vorlan::Preset& P, const QString& Choice)
+{
+    if (Choice.isEmpty())
+        return nullptr;
+    // "Player n": the number follows the first seven characters.
+    const int N = std::atoi(qs2cs(Choice.mid(7)));
+    if (N < 1 || N > 32)
+        return nullptr;
+    Vorlan::CanvasInfo* Canvas = P.LookupCanvasByPlayer(static_cast<Vorlan::Player>(1u << (N - 1)));
+    if (!Canvas || Canvas->Assets.size() != 1)
+        return nullptr;
+    return &Canvas->Assets.front();
+}
+
+} // namespace
+
+void VorlanView::SetVolSliders(const Vorlan::Preset& P)
+{
+    if (P.Volume.size() <= 1)
+        return;
+    // Showing a preset must not send it back.
+    const QSignalBlocker BlockL(LChannel);
+    const QSignalBlocker BlockR(RChannel);
+    LChannel->setValue(P.Volume[0]);
+    RChannel->setValue(P.Volume[1]);
+}
+
+void VorlanView::OnVolSliderMoved(int NewValue, QSlider* Us)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    const bool Bound = BindAudioChannels->checkState() != Qt::Unchecked;
+    if (P->Volume.size() < 2)
+        P->Volume.resize(2, 0);
+    const auto Level = static_cast<uint16_t>(std::clamp(NewValue, 0, 65535));
+    if (Us == LChannel || Bound)
+        P->Volume[0] = Level;
+    if (Us == RChannel || Bound)
+        P->Volume[1] = Level;
+    Sess->UpdatePreset(*P);
+}
+
+void VorlanView::SetVideoSliderPlayers(const Vorlan::Preset& P)
+{
+    const QString Previous = ActivePlayerSel->currentText();
+    ActivePlayerSel->clear();
+    bool Found = false;
+    for (uint32_t I = 0; I < P.Canvases.size(); ++I)
+    {
+        const std::unique_ptr<Vorlan::PlayerRange> Range(P.GetPlayerRangeForCanvas(I));
+        if (!Range)
+            continue;
+        const QString Item = "Player " + QString::number(Range->first);
+        ActivePlayerSel->addItem(Item);
+        Found = Found || Item == Previous;
+    }
+    if (Found)
+        ActivePlayerSel->setCurrentText(Previous);
+}
+
+void VorlanView::UpdateVideoSliders(const Vorlan::Preset& P)
+{
+    Vorlan::Preset Copy = P;
+    const Vorlan::PinnedAsset* Asset = ChosenPlayerAsset(Copy, ActivePlayerSel->currentText());
+    if (!Asset)
+        return;
+    const std::pair<QSlider*, float> Levels[] = {{BrightnessSel, Asset->Brightness},
+                                                 {ContrastSel, Asset->Contrast},
+                                                 {SaturationSel, Asset->Saturation},
+                                                 {HueSel, Asset->Hue}};
+    for (const auto& Level : Levels)
+    {
+        // Truncated, and clamped before the conversion so an odd level cannot overflow an int.
+        const double Scaled = std::trunc(100.0 * static_cast<double>(Level.second));
+        if (std::isnan(Scaled))
+            continue;
+        const QSignalBlocker Block(Level.first);
+        Level.first->setValue(static_cast<int>(std::clamp(Scaled, -1000.0, 1000.0)));
+    }
+}
+
+void VorlanView::OnVideoSliderChanged(float NewValue, float Vorlan::PinnedAsset::*Member)
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    if (!P)
+        return;
+    Vorlan::PinnedAsset* Asset = ChosenPlayerAsset(*P, ActivePlayerSel->currentText());
+    if (!Asset)
+        return;
+    Asset->*Member = NewValue;
+    Sess->UpdatePreset(*P);
+}
+
+// Assets panel and initial metadata scan
+
+namespace
+{
+
+QString AssetSizeText(int64_t Bytes)
+{
+    if (Bytes > 1073741823)
+        return QString::number(static_cast<double>(Bytes) / 1073741824.0, 'f', 2) + "GiB";
+    return QString::number(static_cast<double>(Bytes) / 1048576.0, 'f', 2) + "MiB";
+}
+
+// States the table has no name for still get a readable cell.
+QString AssetStateText(Vorlan::AssetState State)
+{
+    const auto It = AssetStateNames.find(State);
+    return It != AssetStateNames.end() ? QString::fromStdString(It->second) : QStringLiteral("Unknown");
+}
+
+} // namespace
+
+AssetsLoadingDialog::AssetsLoadingDialog() : QWidget(nullptr)
+{
+    setupUi(this);
+    PBar->setFormat("Asset %v of %m (%p%)");
+}
+
+AssetsLoadingDialog::~AssetsLoadingDialog() = default;
+
+void AssetsLoadingDialog::SetTotal(uint32_t TotalAssets)
+{
+    this->TotalAssets = TotalAssets;
+    UpdateProgress();
+}
+
+void AssetsLoadingDialog::Increment()
+{
+    ++Completed;
+    UpdateProgress();
+}
+
+void AssetsLoadingDialog::UpdateProgress()
+{
+    // The bar counts in int; a total beyond that would turn negative.
+    constexpr uint32_t Limit = static_cast<uint32_t>(std::numeric_limits<int>::max());
+    PBar->setMaximum(static_cast<int>(std::min(TotalAssets, Limit)));
+    PBar->setMinimum(0);
+    PBar->setValue(static_cast<int>(std::min(Completed, Limit)));
+}
+
+void VorlanView::AcceptAssets(const std::vector<Vorlan::Asset>& Assets)
+{
+    const int ScrollValue = AssetsView->verticalScrollBar()->value();
+    AssetsView->setUpdatesEnabled(false);
+    AssetsView->clear();
+
+    QList<QTreeWidgetItem*> Rows;
+    Rows.reserve(static_cast<int>(Assets.size()));
+    for (const Vorlan::Asset& A : Assets)
+    {
+        QStringList Texts;
+        Texts.reserve(static_cast<int>(AssetColumn::MAX) - 1);
+        Texts << QString::fromStdString(StripPathFromFilename(A.FullPath)) << AssetStateText(A.Status)
+              << QString::fromStdString(StripFilenameFromPath(A.FullPath));
+        const QString Size = AssetSizeText(A.TotalSize);
+
+        const std::unique_ptr<Vorlan::AssetMetadata> MD = MDCache.LookupAsset(A);
+        if (MD)
+        {
+            QString Codec = QString::fromStdString(MD->VideoFormat);
+            if (!MD->AudioFormat.empty())
+                Codec += "/" + QString::fromStdString(MD->AudioFormat);
+            Texts << TimeText(MD->Duration) << Size
+                  << QString("%1x%2@%3").arg(MD->Resolution.Width).arg(MD->Resolution.Height).arg(MD->FPS)
+                  << Codec << QString::number(MD->ASampleRate) << QString::number(MD->AChannels);
+        }
+        else
+        {
+            Texts << QString() << Size << QString() << QString() << QString() << QString();
+        }
+        Rows.append(new QTreeWidgetItem(Texts));
+    }
+    // One insertion for all rows, so the table's work stays in step with its row count.
+    AssetsView->addTopLevelItems(Rows);
+
+    UpdateAssetsLabel(Assets);
+
+    QCoreApplication::processEvents();
+
+    AssetsView->verticalScrollBar()->setSliderPosition(ScrollValue);
+    AssetsView->setUpdatesEnabled(true);
+}
+
+void VorlanView::UpdateAssetsLabel(const std::vector<Vorlan::Asset>& Assets)
+{
+    if (Assets.empty())
+        AssetsLabel->setText("<b><font color=\"red\">No assets</font></b>");
+    else
+        AssetsLabel->setText("<b>" + QString::number(Assets.size()) + "</b> assets detected");
+}
+
+void VorlanView::OnAssetToggleClicked()
+{
+    const bool Expanded = AssetViewExpanded;
+    PanelSplit->setStretchFactor(1, Expanded ? 1 : 0);
+    PanelSplit->setStretchFactor(0, Expanded ? 0 : 1);
+    PresetsGridWidget->setVisible(Expanded);
+    PropertiesTabs->setVisible(Expanded);
+    ToggleAssetsViewButton->setIcon(QIcon(QPixmap(Expanded ? ":icons/next.png" : ":icons/prev.png")));
+    for (int Tab = 1; Tab < GCTabs->count(); ++Tab)
+        GCTabs->setTabEnabled(Tab, Expanded);
+    AssetViewExpanded = !Expanded;
+}
+
+void VorlanView::OnAssetDeleteClicked()
+{
+    const int NameColumn = AssetColumnTypeToIndex(AssetColumn::NAME);
+    const int FolderColumn = AssetColumnTypeToIndex(AssetColumn::FOLDER);
+    std::deque<std::string> Paths;
+    for (const QTreeWidgetItem* Row : AssetsView->selectedItems())
+    {
+        const std::string Path = std::string(qs2cs(Row->text(FolderColumn))) + "\\" + qs2cs(Row->text(NameColumn));
+        Paths.push_front(Path);
+        std::cout << "Marking asset \"" << Path << "\" for deletion" << std::endl;
+    }
+
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    for (const std::string& Path : Paths)
+        if (Handle->GetSession()->DeleteAsset(Path) != Vorlan::VORLAN_STATUS_OK)
+            std::cerr << "Warning: Failed to delete asset \"" << Path << "\"!" << std::endl;
+}
+
+void VorlanView::InitialAssetScan()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    std::vector<Vorlan::Asset> Assets;
+    if (Handle->GetSession()->GetAssets(Assets) != Vorlan::VORLAN_STATUS_OK)
+        return;
+
+    // Declared after the handle, so the window goes first.
+    auto Dialog = std::make_unique<AssetsLoadingDialog>();
+    Dialog->SetTotal(static_cast<uint32_t>(Assets.size()));
+    Dialog->show();
+    QCoreApplication::processEvents();
+
+    for (const Vorlan::Asset& A : Assets)
+    {
+        Dialog->Increment();
+        QCoreApplication::processEvents();
+        MDCache.LookupAsset(A);
+    }
+}

@@ -1,0 +1,238 @@
+// The control view of one connected unit, shown as one tab of the main window.
+#pragma once
+
+#include "include/libvorlan.h"
+#include "metadata_cache.h"
+#include "sessionmanager.h"
+#include "ui_assetsloadingdialog.h"
+#include "ui_vorlanview.h"
+
+#include <QItemDelegate>
+#include <QList>
+#include <QPixmap>
+#include <QTime>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class PlayHeadWidget;
+class QSlider;
+class QTreeWidgetItem;
+
+// Gives every row of the preset table the same fixed height.
+class PresetTreeDelegate : public QItemDelegate
+{
+public:
+    explicit PresetTreeDelegate(QTreeWidget* Parent);
+    ~PresetTreeDelegate() override;
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+
+private:
+    QTreeWidget* Parent;
+};
+
+// Progress window of the initial metadata scan; lives only while the scan runs.
+class AssetsLoadingDialog : public QWidget, public Ui::AssetsLoadingDialogUI
+{
+    Q_OBJECT
+
+public:
+    AssetsLoadingDialog();
+    ~AssetsLoadingDialog() override;
+
+    void SetTotal(uint32_t TotalAssets);
+    void Increment();
+    void UpdateProgress();
+
+private:
+    uint32_t TotalAssets = 0;
+    uint32_t Completed = 0;
+};
+
+class VorlanView : public QWidget, public Ui::VorlanViewUI
+{
+    Q_OBJECT
+
+public:
+    enum class PresetColumn : uint8_t
+    {
+        INVALID = 0,
+        STATUS = 1,
+        PK = 2,
+        NAME = 3,
+        NOTES = 4,
+        TIME = 5,
+        TRT = 6,
+        LOOP = 7,
+        LINK = 8,
+        MAX = 9
+    };
+
+    enum class AssetColumn : uint8_t
+    {
+        INVALID = 0,
+        NAME = 1,
+        STATUS = 2,
+        FOLDER = 3,
+        TRT = 4,
+        SIZE = 5,
+        DIMENSIONS = 6,
+        CODEC = 7,
+        ABITRATE = 8,
+        ACHANNELS = 9,
+        MAX = 10
+    };
+
+    enum class GotosColumn : uint8_t
+    {
+        INVALID = 0,
+        INDEX = 1,
+        GOBUTTON = 2,
+        NAME = 3,
+        POSITION = 4,
+        MAX = 5
+    };
+
+    enum class CountdownsColumn : uint8_t
+    {
+        INVALID = 0,
+        INDEX = 1,
+        NAME = 2,
+        POSITION = 3,
+        REMAINING = 4,
+        MAX = 5
+    };
+
+    // One bit per state-event type: type t is bit 1 << (t - 1).
+    enum class ViewUpdateFlags : uint32_t
+    {
+        INVALID = 0,
+        PRESETS = 1,
+        PSTATES = 2,
+        ASSETS = 4,
+        HWSTATE = 8,
+        TIMECODE = 16,
+        MINVALUE = 1,
+        MAXVALUE = 16
+    };
+
+    VorlanView(const std::string& GUID, const std::string& IP);
+    ~VorlanView() override;
+
+    std::string GetGUID() const;
+    // Empty when the registry holds no session for this unit.
+    SessionHandle GetSessionHandle() const;
+
+    static int PresetColumnTypeToIndex(PresetColumn Column);
+    static int AssetColumnTypeToIndex(AssetColumn Column);
+    static int GotosColumnTypeToIndex(GotosColumn Column);
+    static int CountdownsColumnTypeToIndex(CountdownsColumn Column);
+
+    // State events; may run on a thread of the device library.
+    static void OnStateEvent(Vorlan::StateEventType EType, void* View_);
+    void SetViewUpdateFlag(Vorlan::StateEventType EventFlag);
+    void ClearViewUpdateFlag(Vorlan::StateEventType EventFlag);
+
+    // Preset table
+    void AcceptPresets(const std::vector<Vorlan::Preset>& Presets);
+    void AcceptPresetStates();
+    // Sess may be null: a handle is then taken for the call.
+    std::unique_ptr<Vorlan::Preset> GetSelectedPreset(Vorlan::Session* Sess);
+    std::unordered_map<int, Vorlan::Preset> GetSelectedPresets(Vorlan::Session* Sess);
+    static QPixmap GetIconForPreset(const Vorlan::PresetState& PState);
+
+    // Time codes and remaining time
+    static QString RemainingTimeToColor(int32_t Time);
+    // Keyed by preset number, the key naming the table row.
+    void AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>& Timecodes);
+
+    // Assets panel
+    void AcceptAssets(const std::vector<Vorlan::Asset>& Assets);
+    // Fills the metadata cache once, behind a progress window.
+    void InitialAssetScan();
+
+private slots:
+    void ProcessViewUpdateFlags();
+    void UpdateStatus();
+    void CheckConnection();
+    void OnPresetSelected();
+    // Gotos and countdowns
+    void OnGotoChanged(QTreeWidgetItem* I, int Col);
+    void OnCountdownChanged(QTreeWidgetItem* I, int Col);
+    void OnDelGotoClicked();
+    void OnDelCountdownClicked();
+    // Transport and seeking
+    void OnScrubMoved(int32_t Value);
+    void OnTrimStartMoved(int32_t Value);
+    void OnTrimEndMoved(int32_t Value);
+    void OnDirectSeek();
+    void OnTakePressed();
+    void OnEndPressed();
+    void OnPausePressed();
+    void OnGoto30Pressed();
+    void OnGoto10Pressed();
+    void OnSetInPointClicked();
+    void OnSetOutPointClicked();
+    void OnResetTrimClicked();
+    void OnSeekKey(bool Right);
+    void OnEnterKeyPressed();
+    void OnAssetToggleClicked();
+    void OnAssetDeleteClicked();
+
+private:
+    ViewUpdateFlags PopViewUpdateFlags();
+
+    std::unordered_map<int, Vorlan::PresetState> GetPresetStates(Vorlan::Session* Sess);
+    std::unique_ptr<Vorlan::Preset> LookupPreset(Vorlan::Session* Sess, int PK);
+    std::unique_ptr<Vorlan::PresetState> LookupPresetState(Vorlan::Session* Sess, int PK);
+    QTreeWidgetItem* LookupPresetItem(int PK);
+    QTreeWidgetItem* GetSelectedPresetItem();
+    QList<QTreeWidgetItem*> GetSelectedPresetItems();
+    void UpdatePresetLabels(const Vorlan::Preset& P);
+    void UpdateAssetsLabel(const std::vector<Vorlan::Asset>& Assets);
+    void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S);
+
+    // Gotos and countdowns
+    void UpdateGCs(const Vorlan::Preset& P, const Vorlan::PresetState& PState);
+    void UpdateCountdowns(const Vorlan::Preset& P, const Vorlan::PresetState& PState, const Vorlan::TimeCode& TC);
+    void OnNewGCClicked(bool IsCountdown);
+    void OnGotoTriggered(int32_t PK, int32_t Time);
+
+    // Transport and seeking
+    QTime GetSeekBoxTime() const;
+    void SeekToOutOffset(int32_t Offset);
+    // True when a mark's name editor had the keyboard: the key committed the edit instead.
+    bool CommitMarkEdit();
+
+    // Time codes and remaining time
+    void SetBaseTRT(Vorlan::Session* Sess, int32_t PK);
+
+    // Audio and video levels
+    void SetVolSliders(const Vorlan::Preset& P);
+    void OnVolSliderMoved(int NewValue, QSlider* Us);
+    void SetVideoSliderPlayers(const Vorlan::Preset& P);
+    void UpdateVideoSliders(const Vorlan::Preset& P);
+    void OnVideoSliderChanged(float NewValue, float Vorlan::PinnedAsset::*Member);
+
+    MetadataCache MDCache;
+    std::string GUID;
+    std::string IP;
+    PlayHeadWidget* ScrubBar = nullptr;
+    std::unique_ptr<PresetTreeDelegate> PresetTreeDelegateObj;
+    std::mutex FlagMutex;
+    ViewUpdateFlags UpdateFlags = ViewUpdateFlags::INVALID;
+    int32_t CurPresetTab = 0;
+    bool AssetViewExpanded = false;
+
+    static const std::unordered_map<PresetColumn, std::string> PresetFieldNames;
+    static const std::unordered_map<AssetColumn, std::string> AssetFieldNames;
+    static const std::unordered_map<GotosColumn, std::string> GotosFieldNames;
+    static const std::unordered_map<CountdownsColumn, std::string> CountdownsFieldNames;
+    static const int AssetNameColumnWidth = 256;
+};
