@@ -6,45 +6,63 @@
 #include "vorlanview.h"
 
 #include <QIcon>
+#include <QString>
 
 #include <cstdlib>
+#include <utility>
 
-MainWindow::MainWindow()
+namespace
+{
+
+const Vorlan::StateEventType ViewEventTypes[] = {
+    Vorlan::VORLAN_STATE_PRESETS, Vorlan::VORLAN_STATE_PRESETSTATES, Vorlan::VORLAN_STATE_ASSETS,
+    Vorlan::VORLAN_STATE_HWSTATE, Vorlan::VORLAN_STATE_TIMECODE,
+};
+
+// While an operation runs it holds a handle, so waiting longer than a turn is enough.
+constexpr int RetireRetryMS = 20;
+
+QString FromUtf8(const std::string& Text)
+{
+    return QString::fromUtf8(Text.data(), static_cast<int>(Text.size()));
+}
+
+} // namespace
+
+MainWindow::MainWindow() : QMainWindow(nullptr)
 {
     setupUi(this);
-    setWindowTitle("Vorlan Control");
-    setWindowIcon(QIcon(":icons/icon.png"));
+    setWindowTitle(QStringLiteral("Vorlan Control"));
+    setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
 
-    // Retired views are destroyed from the event loop, never inside an operation.
     RetireTimer.setSingleShot(true);
     connect(&RetireTimer, &QTimer::timeout, this, &MainWindow::DestroyRetiredViews);
 
     connect(AboutMenuItem, &QAction::triggered, this, [] { (new AboutDialog())->show(); });
-    connect(NewMenuItem, &QAction::triggered, this, [] { VorlanChooser::Instance->show(); });
+    connect(NewMenuItem, &QAction::triggered, this, [] {
+        if (VorlanChooser::Instance)
+            VorlanChooser::Instance->show();
+    });
     connect(CreatePresetMenuItem, &QAction::triggered, this, &MainWindow::OnCreatePresetClicked);
     connect(DeletePresetMenuItem, &QAction::triggered, this, &MainWindow::OnDeletePresetClicked);
     connect(ClonePresetMenuItem, &QAction::triggered, this, &MainWindow::OnClonePresetClicked);
     connect(EditPresetMenuItem, &QAction::triggered, this, &MainWindow::OnEditPresetClicked);
-    connect(SoftRebootMenuItem, &QAction::triggered, this,
-            [this] { CallPowerMethod(&Vorlan::Session::SoftRebootVorlan); });
+    connect(SoftRebootMenuItem, &QAction::triggered, this, [this] { CallPowerMethod(&Vorlan::Session::SoftRebootVorlan); });
     connect(RebootMenuItem, &QAction::triggered, this, [this] { CallPowerMethod(&Vorlan::Session::RebootVorlan); });
-    connect(ShutdownMenuItem, &QAction::triggered, this,
-            [this] { CallPowerMethod(&Vorlan::Session::ShutdownVorlan); });
-    // Quit ends the process at once: no teardown, no session closed.
+    connect(ShutdownMenuItem, &QAction::triggered, this, [this] { CallPowerMethod(&Vorlan::Session::ShutdownVorlan); });
+    // Quit ends the process on the spot: nothing is torn down and no session is closed.
     connect(actionQuit, &QAction::triggered, this, [] { std::_Exit(0); });
     connect(VorlanTabs, &QTabWidget::tabCloseRequested, this, &MainWindow::OnTabCloseClick);
 }
 
 MainWindow::~MainWindow()
 {
-    // Every view's callbacks end with its unit's session, before any view goes.
-    if (SessionManager* Mgr = SessionManager::GetInstance())
-    {
+    // Dropping the sessions ends every callback before any view goes.
+    if (SessionManager* Registry = SessionManager::GetInstance())
         for (const auto& Entry : Views)
-            Mgr->DeleteSessionByGUID(Entry.first);
-    }
-    RetiredViews.clear();
+            Registry->DeleteSessionByGUID(Entry.first);
     Views.clear();
+    RetiredViews.clear();
 }
 
 VorlanView* MainWindow::AddView(Vorlan::Session* Sess)
@@ -54,36 +72,34 @@ VorlanView* MainWindow::AddView(Vorlan::Session* Sess)
     if (Sess->GetUnitID(GUID, Nick) != Vorlan::VORLAN_STATUS_OK)
         return nullptr;
 
-    auto Old = Views.find(GUID);
+    // The old view's callbacks belong to the session that this connection replaced.
+    const auto Old = Views.find(GUID);
     if (Old != Views.end())
     {
-        // Its callbacks went with the session that this connection replaced.
-        std::unique_ptr<VorlanView> OldView = std::move(Old->second);
+        std::unique_ptr<VorlanView> Replaced = std::move(Old->second);
         Views.erase(Old);
-        const int Idx = VorlanTabs->indexOf(OldView.get());
-        if (Idx >= 0)
-            VorlanTabs->removeTab(Idx);
-        RetireView(std::move(OldView));
+        VorlanTabs->removeTab(VorlanTabs->indexOf(Replaced.get()));
+        RetireView(std::move(Replaced));
     }
 
     auto View = std::make_unique<VorlanView>(GUID, Sess->GetHost());
-    VorlanView* Result = View.get();
 
     std::vector<Vorlan::Asset> Assets;
     Sess->GetAssets(Assets);
-    Result->AcceptAssets(Assets);
-    Result->AcceptPresetStates();
+    View->AcceptAssets(Assets);
+    View->AcceptPresetStates();
 
-    for (uint32_t Type = Vorlan::VORLAN_STATE_PRESETS; Type <= Vorlan::VORLAN_STATE_TIMECODE; ++Type)
-        Sess->SetStateEventCallback(static_cast<Vorlan::StateEventType>(Type), &VorlanView::OnStateEvent, Result);
+    for (const Vorlan::StateEventType Type : ViewEventTypes)
+        Sess->SetStateEventCallback(Type, &VorlanView::OnStateEvent, View.get());
 
+    VorlanView* Added = View.get();
     Views[GUID] = std::move(View);
 
-    std::string Title = Sess->GetHost();
+    QString Title = FromUtf8(Sess->GetHost());
     if (Nick != GUID)
-        Title += ":" + Nick;
-    VorlanTabs->addTab(Result, QString::fromUtf8(Title.c_str()));
-    return Result;
+        Title += QStringLiteral(":") + FromUtf8(Nick);
+    VorlanTabs->addTab(Added, Title);
+    return Added;
 }
 
 VorlanView* MainWindow::CurrentView() const
@@ -93,19 +109,22 @@ VorlanView* MainWindow::CurrentView() const
 
 void MainWindow::OnCreatePresetClicked()
 {
-    // Preset commands of the view come with the preset builder.
+    // PENDING: forwards to VorlanView::ToggleCreatePreset once the view has it.
 }
 
 void MainWindow::OnEditPresetClicked()
 {
+    // PENDING: forwards to VorlanView::EditSelectedPreset once the view has it.
 }
 
 void MainWindow::OnClonePresetClicked()
 {
+    // PENDING: forwards to VorlanView::CloneSelectedPresets once the view has it.
 }
 
 void MainWindow::OnDeletePresetClicked()
 {
+    // PENDING: forwards to VorlanView::DeleteSelectedPresets once the view has it.
 }
 
 void MainWindow::OnTabCloseClick(int Idx)
@@ -115,14 +134,15 @@ void MainWindow::OnTabCloseClick(int Idx)
         return;
     VorlanTabs->removeTab(Idx);
 
-    auto Found = Views.find(View->GetGUID());
-    if (Found == Views.end() || Found->second.get() != View)
+    const std::string GUID = View->GetGUID();
+    const auto Entry = Views.find(GUID);
+    if (Entry == Views.end() || Entry->second.get() != View)
         return;
-    std::unique_ptr<VorlanView> Gone = std::move(Found->second);
-    Views.erase(Found);
-    // Dropping the session withdraws the view's callbacks; it ends once no handle uses it.
-    SessionManager::GetInstance()->DeleteSessionByGUID(Gone->GetGUID());
-    RetireView(std::move(Gone));
+    std::unique_ptr<VorlanView> Closed = std::move(Entry->second);
+    Views.erase(Entry);
+    // The unit's callbacks end with its session; a later connect opens a new one.
+    SessionManager::GetInstance()->DeleteSessionByGUID(GUID);
+    RetireView(std::move(Closed));
 }
 
 void MainWindow::CallPowerMethod(PowerMethod Ptr)
@@ -130,28 +150,28 @@ void MainWindow::CallPowerMethod(PowerMethod Ptr)
     VorlanView* View = CurrentView();
     if (!View)
         return;
-    SessionHandle Handle = View->GetSessionHandle();
-    if (!Handle.GetSession())
-        return;
-    (Handle.GetSession()->*Ptr)();
+    const SessionHandle Handle = View->GetSessionHandle();
+    if (Vorlan::Session* Sess = Handle.GetSession())
+        (Sess->*Ptr)();
 }
 
 void MainWindow::RetireView(std::unique_ptr<VorlanView> View)
 {
-    View->hide();
     RetiredViews.push_back(std::move(View));
-    RetireTimer.start(0);
+    if (!RetireTimer.isActive())
+        RetireTimer.start(0);
 }
 
 void MainWindow::DestroyRetiredViews()
 {
-    // A live handle means an operation is still running (and may use a view, or
-    // keep a replaced session with its callbacks alive): try again later.
-    SessionManager* Mgr = SessionManager::GetInstance();
-    if (Mgr && Mgr->LiveHandleCount() > 0)
+    // A live handle means an operation is still under way, possibly one of a retired view,
+    // and a dropped session may still be delivering callbacks; with none, both are over.
+    if (SessionManager::GetInstance()->LiveHandleCount() != 0)
     {
-        RetireTimer.start(10);
+        RetireTimer.start(RetireRetryMS);
         return;
     }
-    RetiredViews.clear();
+    std::vector<std::unique_ptr<VorlanView>> Going;
+    Going.swap(RetiredViews);
+    Going.clear();
 }

@@ -167,7 +167,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(ScrubBar, &PlayHeadWidget::SeekLeft, this, [this] { OnSeekKey(false); });
     connect(ScrubBar, &PlayHeadWidget::SeekRight, this, [this] { OnSeekKey(true); });
     connect(ScrubBar, &PlayHeadWidget::ResetTrim, this, &VorlanView::OnResetTrimClicked);
-    connect(SeekBox, &QLineEdit::editingFinished, this, &VorlanView::OnDirectSeek);
+    connect(SeekBox, &QLineEdit::editingFinished, &TeardownGuard, [this] { OnDirectSeek(); });
     connect(TakeButton, &QPushButton::clicked, this, &VorlanView::OnTakePressed);
     connect(EndButton, &QPushButton::clicked, this, &VorlanView::OnEndPressed);
     connect(PauseButton, &QPushButton::clicked, this, &VorlanView::OnPausePressed);
@@ -209,13 +209,15 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(GotosView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Item, int) {
         GotosView->editItem(Item, GotosColumnTypeToIndex(GotosColumn::NAME));
     });
-    connect(GotosView, &QTreeWidget::itemChanged, this, &VorlanView::OnGotoChanged);
+    connect(GotosView, &QTreeWidget::itemChanged, &TeardownGuard,
+            [this](QTreeWidgetItem* I, int Col) { OnGotoChanged(I, Col); });
     connect(CDNewButton, &QPushButton::clicked, this, [this] { OnNewGCClicked(true); });
     connect(CDDeleteButton, &QPushButton::clicked, this, &VorlanView::OnDelCountdownClicked);
     connect(CountdownsView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Item, int) {
         CountdownsView->editItem(Item, CountdownsColumnTypeToIndex(CountdownsColumn::NAME));
     });
-    connect(CountdownsView, &QTreeWidget::itemChanged, this, &VorlanView::OnCountdownChanged);
+    connect(CountdownsView, &QTreeWidget::itemChanged, &TeardownGuard,
+            [this](QTreeWidgetItem* I, int Col) { OnCountdownChanged(I, Col); });
     connect(AssetDeleteButton, &QPushButton::clicked, this, &VorlanView::OnAssetDeleteClicked);
 
     UpdatePresetLabels(Vorlan::Preset());
@@ -947,34 +949,29 @@ QTime VorlanView::GetSeekBoxTime() const
     return QTime(static_cast<int>(Fields[0]), static_cast<int>(Fields[1]), static_cast<int>(Fields[2]), 0);
 }
 
-void VorlanView::OnTakePressed()
+void VorlanView::SendToSelectedPresets(TransportMethod Method)
 {
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
     if (!Handle || !Handle->GetSession())
         return;
     Vorlan::Session* Sess = Handle->GetSession();
     for (const auto& Entry : GetSelectedPresets(Sess))
-        Sess->Take(Entry.second.PK);
+        (Sess->*Method)(Entry.second.PK);
+}
+
+void VorlanView::OnTakePressed()
+{
+    SendToSelectedPresets(&Vorlan::Session::Take);
 }
 
 void VorlanView::OnPausePressed()
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    for (const auto& Entry : GetSelectedPresets(Sess))
-        Sess->Pause(Entry.second.PK);
+    SendToSelectedPresets(&Vorlan::Session::Pause);
 }
 
 void VorlanView::OnEndPressed()
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    for (const auto& Entry : GetSelectedPresets(Sess))
-        Sess->End(Entry.second.PK);
+    SendToSelectedPresets(&Vorlan::Session::End);
 }
 
 bool VorlanView::CommitMarkEdit()

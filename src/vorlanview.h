@@ -205,6 +205,8 @@ private:
     void OnGotoTriggered(int32_t PK, int32_t Time);
 
     // Transport and seeking
+    using TransportMethod = Vorlan::StatusCode (Vorlan::Session::*)(int32_t);
+    void SendToSelectedPresets(TransportMethod Method);
     QTime GetSeekBoxTime() const;
     void SeekToOutOffset(int32_t Offset);
     // True when a mark's name editor had the keyboard: the key committed the edit instead.
@@ -235,4 +237,9 @@ private:
     static const std::unordered_map<GotosColumn, std::string> GotosFieldNames;
     static const std::unordered_map<CountdownsColumn, std::string> CountdownsFieldNames;
     static const int AssetNameColumnWidth = 256;
+
+    // Context of the connections that a widget's own teardown can fire (a focused seek box
+    // finishing its edit, an open name editor committing): it goes with the members, before
+    // the QWidget base destroys the children, so those signals never reach a half-destroyed view.
+    QObject TeardownGuard;
 };

@@ -45,6 +45,7 @@ private slots:
     void Rename();
     void EditorKeysStayInEditor_data();
     void EditorKeysStayInEditor();
+    void ClosingWhileEditing();
     void OtherCellsSendNothing_data();
     void OtherCellsSendNothing();
     void DeleteByTime_data();
@@ -313,6 +314,21 @@ void TestMarks::EditorKeysStayInEditor()
     QVERIFY(S.IsPlaying && !S.IsPaused);
     QVERIFY(!Table(Countdown)->viewport()->findChild<QLineEdit*>() ||
             !Table(Countdown)->viewport()->findChild<QLineEdit*>()->isVisible());
+}
+
+void TestMarks::ClosingWhileEditing()
+{
+    Open();
+    Show();
+    QLineEdit* Editor = OpenNameEditor(false, 7);
+    QVERIFY(Editor);
+    Editor->selectAll();
+    QTest::keyClicks(Editor, "Encore");
+
+    // The editor commits as the view's widgets go; nothing of the view may run then.
+    Unit.View.reset();
+    QCOMPARE(Rig::Calls("RenameGoto"), 0);
+    QCOMPARE(UnitMarks(false).at(7).second, std::string("Seven"));
 }
 
 void TestMarks::OtherCellsSendNothing_data()

@@ -1,0 +1,457 @@
+// The main window against simulated units: tabs per unit, replacing and closing views
+// (also from inside a view's own event processing), menus and the About window.
+#include "aboutdialog.h"
+#include "common.h"
+#include "mainwindow.h"
+#include "sessionmanager.h"
+#include "simcontrol.h"
+#include "vorlanchooser.h"
+#include "vorlanview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const std::string IPA = "10.3.0.1";
+const std::string IPB = "10.3.0.2";
+const std::string GUIDA = "guid-a";
+const std::string GUIDB = "guid-b";
+
+const Vorlan::StateEventType AllEventTypes[] = {
+    Vorlan::VORLAN_STATE_PRESETS, Vorlan::VORLAN_STATE_PRESETSTATES, Vorlan::VORLAN_STATE_ASSETS,
+    Vorlan::VORLAN_STATE_HWSTATE, Vorlan::VORLAN_STATE_TIMECODE,
+};
+
+Vorlan::Preset MakePreset(int32_t PK, const std::string& Name, int32_t Index)
+{
+    Vorlan::Preset P;
+    P.PK = PK;
+    P.Name = Name;
+    P.TabDisplayOrder[0] = Vorlan::TabOrdering(0, Index);
+    return P;
+}
+
+Vorlan::Asset MakeAsset(const std::string& Name)
+{
+    Vorlan::Asset A;
+    A.FullPath = "C:\\Assets\\" + Name;
+    A.Checksum = "sum-" + Name;
+    A.TotalSize = A.CurrentSize = 1000000;
+    A.Status = Vorlan::VORLAN_ASSETSTATE_READY;
+    return A;
+}
+
+// Each unit has presets and assets, so building and redrawing its view processes events.
+VorlanSim::UnitSpec Unit(const std::string& IP, const std::string& GUID, const std::string& Nickname)
+{
+    VorlanSim::UnitSpec Spec;
+    Spec.IP = IP;
+    Spec.GUID = GUID;
+    Spec.Nickname = Nickname;
+    Spec.Presets = {MakePreset(1, "Opening", 0), MakePreset(2, "Finale", 1)};
+    Spec.SelectedPK = 1;
+    Spec.Assets = {MakeAsset("intro.mov"), MakeAsset("loop.mov"), MakeAsset("outro.mov")};
+    return Spec;
+}
+
+QString Q(const std::string& Text)
+{
+    return QString::fromStdString(Text);
+}
+
+void FireAll(const std::string& IP)
+{
+    for (const Vorlan::StateEventType Type : AllEventTypes)
+        VorlanSim::FireEvent(IP, Type, 3);
+    VorlanSim::WaitForEvents();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void form();
+    void tabTitles_data();
+    void tabTitles();
+    void unidentifiedUnitAddsNoTab();
+    void reconnectReplacesTheTab();
+    void closeTab();
+    void closeTabInsideTheViewsRedraw_data();
+    void closeTabInsideTheViewsRedraw();
+    void closeTabInsideAnotherViewsScan();
+    void destructionDropsEverySession();
+    void menusWithoutTabDoNothing();
+    void powerCommandsReachTheCurrentUnitOnly_data();
+    void powerCommandsReachTheCurrentUnitOnly();
+    void connectMenuShowsTheChooser();
+    void aboutTwiceGivesTwoWindows();
+
+private:
+    // What the chooser does: the new session's handle spans AddView.
+    VorlanView* Connect(const std::string& IP)
+    {
+        std::unique_ptr<SessionHandle> Handle = Registry->CreateSessionByIP(IP);
+        if (!Handle)
+            return nullptr;
+        return Main->AddView(Handle->GetSession());
+    }
+    QStringList TabTitles() const
+    {
+        QStringList Titles;
+        for (int Idx = 0; Idx < Main->VorlanTabs->count(); ++Idx)
+            Titles << Main->VorlanTabs->tabText(Idx);
+        return Titles;
+    }
+    void ClickClose(int Idx)
+    {
+        QWidget* Button = Main->VorlanTabs->tabBar()->tabButton(Idx, QTabBar::RightSide);
+        QVERIFY(Button);
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
+    QList<AboutDialog*> AboutWindows() const
+    {
+        QList<AboutDialog*> Windows;
+        for (QWidget* Widget : QApplication::topLevelWidgets())
+            if (auto* About = qobject_cast<AboutDialog*>(Widget))
+                Windows << About;
+        return Windows;
+    }
+
+    std::unique_ptr<SessionManager> Registry;
+    std::unique_ptr<MainWindow> Main;
+    std::unique_ptr<VorlanChooser> Chooser;
+};
+
+void TestMainWindow::init()
+{
+    VorlanSim::UseManualClock(true);
+    VorlanSim::SetLAN({Unit(IPA, GUIDA, "Alpha"), Unit(IPB, GUIDB, "Bravo")});
+    VorlanSim::ResetCallCounts();
+    Registry = std::make_unique<SessionManager>();
+    Main = std::make_unique<MainWindow>();
+    Chooser = std::make_unique<VorlanChooser>(Main.get());
+    Main->show();
+}
+
+void TestMainWindow::cleanup()
+{
+    for (AboutDialog* About : AboutWindows())
+        delete About;
+    Chooser.reset();
+    Main.reset();
+    Registry.reset();
+    VorlanSim::WaitForEvents();
+}
+
+void TestMainWindow::form()
+{
+    QCOMPARE(Main->windowTitle(), QStringLiteral("Vorlan Control"));
+    QVERIFY(!Main->windowIcon().isNull());
+    QVERIFY(Main->VorlanTabs->tabsClosable());
+    QVERIFY(Main->VorlanTabs->isMovable());
+    QCOMPARE(Main->VorlanTabs->count(), 0);
+
+    const std::vector<std::pair<QString, QStringList>> Menus = {
+        {"File", {"Connect to Vorlan", "Quit"}},
+        {"Preset", {"Create a Preset", "Edit a Preset", "Clone selected presets", "Delete selected presets"}},
+        {"Tools", {"Soft Reboot Vorlan", "Reboot Vorlan", "Shut down Vorlan"}},
+        {"Help", {"", "About Vorlan Control"}},
+    };
+    const QList<QAction*> Bar = Main->menuBar()->actions();
+    QCOMPARE(Bar.size(), int(Menus.size()));
+    for (int Idx = 0; Idx < Bar.size(); ++Idx)
+    {
+        QCOMPARE(Bar[Idx]->text(), Menus[Idx].first);
+        QStringList Entries;
+        for (QAction* Entry : Bar[Idx]->menu()->actions())
+        {
+            Entries << (Entry->isSeparator() ? QString() : Entry->text());
+            QVERIFY(Entry->isEnabled());
+            QVERIFY(Entry->shortcut().isEmpty());
+        }
+        QCOMPARE(Entries, Menus[Idx].second);
+    }
+}
+
+void TestMainWindow::tabTitles_data()
+{
+    QTest::addColumn<QString>("Nickname");
+    QTest::addColumn<QString>("Title");
+
+    QTest::newRow("nickname is the GUID") << Q(GUIDA) << Q(IPA);
+    QTest::newRow("nickname") << "Stage left" << Q(IPA) + ":Stage left";
+    QTest::newRow("empty nickname") << "" << Q(IPA) + ":";
+    QTest::newRow("UTF-8 nickname") << QString::fromUtf8("B\xc3\xbchne") << Q(IPA) + QString::fromUtf8(":B\xc3\xbchne");
+}
+
+void TestMainWindow::tabTitles()
+{
+    QFETCH(QString, Nickname);
+    QFETCH(QString, Title);
+
+    VorlanSim::SetLAN({Unit(IPA, GUIDA, Nickname.toUtf8().toStdString())});
+    VorlanView* View = Connect(IPA);
+    QVERIFY(View);
+    QCOMPARE(TabTitles(), QStringList{Title});
+    QCOMPARE(Main->VorlanTabs->widget(0), View);
+    QCOMPARE(View->GetGUID(), GUIDA);
+    QCOMPARE(VorlanSim::CallCount(IPA, "SetStateEventCallback"), 5);
+}
+
+void TestMainWindow::unidentifiedUnitAddsNoTab()
+{
+    std::unique_ptr<SessionHandle> Handle = Registry->CreateSessionByIP(IPA);
+    QVERIFY(Handle);
+    VorlanSim::FailNext(IPA, "GetUnitID", 1);
+    QCOMPARE(Main->AddView(Handle->GetSession()), nullptr);
+    Handle.reset();
+    QCOMPARE(Main->VorlanTabs->count(), 0);
+    QCOMPARE(VorlanSim::CallCount(IPA, "SetStateEventCallback"), 0);
+    // The registry keeps what it filed.
+    QVERIFY(Registry->GetSessionByGUID(GUIDA));
+}
+
+void TestMainWindow::reconnectReplacesTheTab()
+{
+    QPointer<VorlanView> OldA = Connect(IPA);
+    QVERIFY(Connect(IPB));
+    QVERIFY(OldA);
+    Main->VorlanTabs->setCurrentIndex(1);
+
+    QPointer<VorlanView> NewA = Connect(IPA);
+    QVERIFY(NewA);
+    QVERIFY(NewA != OldA);
+    // The unit's tab moves to the end; the current tab stays.
+    QCOMPARE(TabTitles(), (QStringList{Q(IPB) + ":Bravo", Q(IPA) + ":Alpha"}));
+    QCOMPARE(Main->VorlanTabs->widget(1), NewA.data());
+    QCOMPARE(Main->VorlanTabs->currentIndex(), 0);
+    QCOMPARE(VorlanSim::SessionCount(IPA), 1);
+
+    QTRY_VERIFY(OldA.isNull());
+    FireAll(IPA);
+    QVERIFY(NewA);
+    QCOMPARE(Main->VorlanTabs->count(), 2);
+}
+
+void TestMainWindow::closeTab()
+{
+    QPointer<VorlanView> A = Connect(IPA);
+    QVERIFY(Connect(IPB));
+    ClickClose(0);
+
+    QCOMPARE(TabTitles(), QStringList{Q(IPB) + ":Bravo"});
+    // The session went at once, and with it the view's callbacks; the view waits for the loop.
+    QCOMPARE(VorlanSim::SessionCount(IPA), 0);
+    QVERIFY(!Registry->GetSessionByGUID(GUIDA));
+    QVERIFY(A);
+    FireAll(IPA);
+    QTRY_VERIFY(A.isNull());
+    FireAll(IPA);
+
+    // The unit can be connected again.
+    QVERIFY(Connect(IPA));
+    QCOMPARE(TabTitles(), (QStringList{Q(IPB) + ":Bravo", Q(IPA) + ":Alpha"}));
+    QCOMPARE(VorlanSim::SessionCount(IPA), 1);
+}
+
+void TestMainWindow::closeTabInsideTheViewsRedraw_data()
+{
+    QTest::addColumn<uint>("Event");
+    QTest::newRow("preset table") << uint(Vorlan::VORLAN_STATE_PRESETS);
+    QTest::newRow("preset states") << uint(Vorlan::VORLAN_STATE_PRESETSTATES);
+    QTest::newRow("asset table") << uint(Vorlan::VORLAN_STATE_ASSETS);
+}
+
+void TestMainWindow::closeTabInsideTheViewsRedraw()
+{
+    QFETCH(uint, Event);
+
+    QPointer<VorlanView> A = Connect(IPA);
+    QVERIFY(A);
+    // The unit reports a change; the view's next tick redraws a table and processes events.
+    VorlanSim::FireEvent(IPA, static_cast<Vorlan::StateEventType>(Event));
+    VorlanSim::WaitForEvents();
+    bool ClosedInside = false;
+    QTimer::singleShot(0, Main.get(), [&] {
+        ClosedInside = Registry->LiveHandleCount() > 0;
+        ClickClose(0);
+        // Still inside the redraw: the view and the session it uses are both still there.
+        ClosedInside = ClosedInside && A && Main->VorlanTabs->count() == 0;
+    });
+    QVERIFY(QMetaObject::invokeMethod(A.data(), "ProcessViewUpdateFlags", Qt::DirectConnection));
+    QVERIFY(ClosedInside);
+    // The redraw ran to its end on a living view.
+    QVERIFY(A);
+    QCOMPARE(A->PresetsView->topLevelItemCount(), 2);
+    QCOMPARE(A->AssetsView->topLevelItemCount(), 3);
+
+    // Its handle released, the dropped session is gone, so no callback can reach the view.
+    QCOMPARE(Registry->LiveHandleCount(), 0);
+    QCOMPARE(VorlanSim::SessionCount(IPA), 0);
+    FireAll(IPA);
+    QTRY_VERIFY(A.isNull());
+    FireAll(IPA);
+}
+
+void TestMainWindow::closeTabInsideAnotherViewsScan()
+{
+    QPointer<VorlanView> A = Connect(IPA);
+    QVERIFY(A);
+    bool ClosedInside = false;
+    QTimer::singleShot(0, Main.get(), [&] {
+        // B is being built: its tab does not exist yet.
+        ClosedInside = Registry->LiveHandleCount() > 0 && Main->VorlanTabs->count() == 1;
+        ClickClose(0);
+    });
+    QPointer<VorlanView> B = Connect(IPB);
+    QVERIFY(B);
+    QVERIFY(ClosedInside);
+    QCOMPARE(TabTitles(), QStringList{Q(IPB) + ":Bravo"});
+    QCOMPARE(VorlanSim::SessionCount(IPA), 0);
+    FireAll(IPA);
+    QTRY_VERIFY(A.isNull());
+    FireAll(IPB);
+    QVERIFY(B);
+}
+
+void TestMainWindow::destructionDropsEverySession()
+{
+    QVERIFY(Connect(IPA));
+    QVERIFY(Connect(IPB));
+    // A closed tab's view may still be waiting for the loop when the window goes.
+    ClickClose(0);
+    Main.reset();
+    QCOMPARE(VorlanSim::SessionCount(IPA), 0);
+    QCOMPARE(VorlanSim::SessionCount(IPB), 0);
+    QVERIFY(!Registry->GetSessionByGUID(GUIDB));
+    FireAll(IPA);
+    FireAll(IPB);
+}
+
+void TestMainWindow::menusWithoutTabDoNothing()
+{
+    QVERIFY(Connect(IPA));
+    ClickClose(0);
+    QTRY_COMPARE(Main->VorlanTabs->count(), 0);
+    VorlanSim::ResetCallCounts();
+    const int Windows = QApplication::topLevelWidgets().size();
+
+    for (QAction* Action : {Main->CreatePresetMenuItem, Main->EditPresetMenuItem, Main->ClonePresetMenuItem,
+                            Main->DeletePresetMenuItem, Main->SoftRebootMenuItem, Main->RebootMenuItem,
+                            Main->ShutdownMenuItem})
+        Action->trigger();
+
+    for (const char* Operation : {"SoftRebootVorlan", "RebootVorlan", "ShutdownVorlan", "GetPresets", "DeletePreset",
+                                  "CreatePreset"})
+    {
+        QCOMPARE(VorlanSim::CallCount(IPA, Operation), 0);
+        QCOMPARE(VorlanSim::CallCount(IPB, Operation), 0);
+    }
+    QCOMPARE(QApplication::topLevelWidgets().size(), Windows);
+}
+
+void TestMainWindow::powerCommandsReachTheCurrentUnitOnly_data()
+{
+    QTest::addColumn<QString>("Entry");
+    QTest::addColumn<QString>("Operation");
+    QTest::newRow("soft reboot") << "SoftRebootMenuItem" << "SoftRebootVorlan";
+    QTest::newRow("reboot") << "RebootMenuItem" << "RebootVorlan";
+    QTest::newRow("shut down") << "ShutdownMenuItem" << "ShutdownVorlan";
+}
+
+void TestMainWindow::powerCommandsReachTheCurrentUnitOnly()
+{
+    QFETCH(QString, Entry);
+    QFETCH(QString, Operation);
+    const std::string Op = Operation.toStdString();
+    auto* Action = Main->findChild<QAction*>(Entry);
+    QVERIFY(Action);
+
+    QVERIFY(Connect(IPA));
+    QVERIFY(Connect(IPB));
+    QCOMPARE(Main->VorlanTabs->currentIndex(), 0);
+    const int Windows = QApplication::topLevelWidgets().size();
+
+    Action->trigger();
+    QCOMPARE(VorlanSim::CallCount(IPA, Op), 1);
+    QCOMPARE(VorlanSim::CallCount(IPB, Op), 0);
+
+    Main->VorlanTabs->setCurrentIndex(1);
+    Action->trigger();
+    QCOMPARE(VorlanSim::CallCount(IPA, Op), 1);
+    QCOMPARE(VorlanSim::CallCount(IPB, Op), 1);
+
+    // A dragged tab keeps being the current one, and the menu follows it.
+    Main->VorlanTabs->tabBar()->moveTab(1, 0);
+    QCOMPARE(TabTitles(), (QStringList{Q(IPB) + ":Bravo", Q(IPA) + ":Alpha"}));
+    Action->trigger();
+    QCOMPARE(VorlanSim::CallCount(IPA, Op), 1);
+    QCOMPARE(VorlanSim::CallCount(IPB, Op), 2);
+
+    // No question before and no message after, whatever the unit answered.
+    QCOMPARE(QApplication::topLevelWidgets().size(), Windows);
+    QCOMPARE(Registry->LiveHandleCount(), 0);
+}
+
+void TestMainWindow::connectMenuShowsTheChooser()
+{
+    QVERIFY(!Chooser->isVisible());
+    Main->NewMenuItem->trigger();
+    QVERIFY(Chooser->isVisible());
+    const QRect Where = Chooser->geometry();
+    Main->NewMenuItem->trigger();
+    QVERIFY(Chooser->isVisible());
+    QCOMPARE(Chooser->geometry(), Where);
+}
+
+void TestMainWindow::aboutTwiceGivesTwoWindows()
+{
+    QCOMPARE(AboutWindows().size(), 0);
+    Main->AboutMenuItem->trigger();
+    Main->AboutMenuItem->trigger();
+    const QList<AboutDialog*> Windows = AboutWindows();
+    QCOMPARE(Windows.size(), 2);
+    QPointer<AboutDialog> First = Windows[0];
+    QPointer<AboutDialog> Second = Windows[1];
+    for (AboutDialog* About : Windows)
+    {
+        QVERIFY(About->isVisible());
+        QCOMPARE(About->parentWidget(), nullptr);
+        QCOMPARE(About->windowTitle(), QStringLiteral("About Vorlan Control"));
+        QCOMPARE(About->DismissButton->text(), QStringLiteral("Dismiss"));
+        QVERIFY(About->AboutLabel->text().contains(QStringLiteral(VRLN_VERSION)));
+        QCOMPARE(About->LogoLabel->pixmap(Qt::ReturnByValue).size(), QSize(282, 75));
+    }
+
+    // Dismiss ends its own window at once and leaves the other.
+    QTest::mouseClick(First->DismissButton, Qt::LeftButton);
+    QVERIFY(First.isNull());
+    QVERIFY(Second);
+    QVERIFY(Second->isVisible());
+
+    // The window frame's close only hides it.
+    Second->close();
+    QVERIFY(Second);
+    QVERIFY(!Second->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
