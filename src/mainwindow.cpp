@@ -109,22 +109,22 @@ VorlanView* MainWindow::CurrentView() const
 
 void MainWindow::OnCreatePresetClicked()
 {
-    // PENDING: forwards to VorlanView::ToggleCreatePreset once the view has it.
+    // Not wired yet: forwards to the current view's ToggleCreatePreset once VorlanView has its preset commands.
 }
 
 void MainWindow::OnEditPresetClicked()
 {
-    // PENDING: forwards to VorlanView::EditSelectedPreset once the view has it.
+    // Not wired yet: forwards to the current view's EditSelectedPreset once VorlanView has its preset commands.
 }
 
 void MainWindow::OnClonePresetClicked()
 {
-    // PENDING: forwards to VorlanView::CloneSelectedPresets once the view has it.
+    // Not wired yet: forwards to the current view's CloneSelectedPresets once VorlanView has its preset commands.
 }
 
 void MainWindow::OnDeletePresetClicked()
 {
-    // PENDING: forwards to VorlanView::DeleteSelectedPresets once the view has it.
+    // Not wired yet: forwards to the current view's DeleteSelectedPresets once VorlanView has its preset commands.
 }
 
 void MainWindow::OnTabCloseClick(int Idx)
