@@ -39,9 +39,9 @@ Vorlan::Asset MakeAsset(const std::string& Path, int64_t Size = 1048576,
 }
 
 // Ready assets C:\Assets\clip0.mov, clip1.mov, ...; the unit derives their metadata from the names.
-VorlanSim::UnitSpec UnitWithClips(int Count)
+VorlanSim::UnitConfig UnitWithClips(int Count)
 {
-    VorlanSim::UnitSpec Unit = MakeUnit();
+    VorlanSim::UnitConfig Unit = MakeUnit();
     for (int I = 0; I < Count; ++I)
         Unit.Assets.push_back(MakeAsset("C:\\Assets\\clip" + std::to_string(I) + ".mov"));
     return Unit;
@@ -170,9 +170,9 @@ private slots:
 
 private:
     // Opens the unit and fills the table once, as a new tab would be.
-    bool OpenFilled(const VorlanSim::UnitSpec& Spec)
+    bool OpenFilled(const VorlanSim::UnitConfig& Config)
     {
-        if (!Unit.Open(Spec))
+        if (!Unit.Open(Config))
             return false;
         FillFromUnit(*Unit.View);
         return !QTest::currentTestFailed();
@@ -229,9 +229,9 @@ void TestAssetsPanel::RowTexts()
     QFETCH(QString, Path);
     QFETCH(Vorlan::AssetState, State);
 
-    VorlanSim::UnitSpec Spec = MakeUnit();
-    Spec.Assets = {MakeAsset(Path.toStdString(), 1048576, State)};
-    QVERIFY(OpenFilled(Spec));
+    VorlanSim::UnitConfig Config = MakeUnit();
+    Config.Assets = {MakeAsset(Path.toStdString(), 1048576, State)};
+    QVERIFY(OpenFilled(Config));
 
     QCOMPARE(Unit.View->AssetsView->topLevelItemCount(), 1);
     QTEST(Cell(*Unit.View, 0, Col::NAME), "Name");
@@ -259,9 +259,9 @@ void TestAssetsPanel::SizeTexts()
 {
     QFETCH(qint64, Bytes);
 
-    VorlanSim::UnitSpec Spec = MakeUnit();
-    Spec.Assets = {MakeAsset("C:\\Assets\\a.mov", Bytes)};
-    QVERIFY(OpenFilled(Spec));
+    VorlanSim::UnitConfig Config = MakeUnit();
+    Config.Assets = {MakeAsset("C:\\Assets\\a.mov", Bytes)};
+    QVERIFY(OpenFilled(Config));
 
     QTEST(Cell(*Unit.View, 0, Col::SIZE), "Text");
 }
@@ -301,10 +301,10 @@ void TestAssetsPanel::MetadataTexts()
     M.AChannels = 6;
     M.Duration = DurationMS;
 
-    VorlanSim::UnitSpec Spec = MakeUnit();
-    Spec.Assets = {MakeAsset(Path)};
-    Spec.Metadata[Path] = M;
-    QVERIFY(OpenFilled(Spec));
+    VorlanSim::UnitConfig Config = MakeUnit();
+    Config.Assets = {MakeAsset(Path)};
+    Config.Metadata[Path] = M;
+    QVERIFY(OpenFilled(Config));
 
     QTEST(Cell(*Unit.View, 0, Col::TRT), "Length");
     QTEST(Cell(*Unit.View, 0, Col::CODEC), "Codec");
@@ -333,13 +333,13 @@ void TestAssetsPanel::RowsWithoutMetadata()
     QFETCH(bool, ReadRefused);
 
     // The well-formed asset beside it shows that metadata is filled where there is some.
-    VorlanSim::UnitSpec Spec = MakeUnit();
-    Spec.Assets = {MakeAsset("C:\\Assets\\plain.mov"),
+    VorlanSim::UnitConfig Config = MakeUnit();
+    Config.Assets = {MakeAsset("C:\\Assets\\plain.mov"),
                    MakeAsset("C:\\Assets\\odd.mov", 2 * 1048576, State, Checksum.toStdString())};
     // Both reads of the odd asset fail: the scan's and the redraw's.
     if (ReadRefused)
-        Spec.Assets[1].FullPath = "C:\\Assets\\odd.unknownformat";
-    QVERIFY(OpenFilled(Spec));
+        Config.Assets[1].FullPath = "C:\\Assets\\odd.unknownformat";
+    QVERIFY(OpenFilled(Config));
 
     QVERIFY(HasMetadata(*Unit.View, 0));
     QVERIFY(!HasMetadata(*Unit.View, 1));
@@ -438,8 +438,8 @@ void TestAssetsPanel::RedrawLetsEventsRun()
 
 void TestAssetsPanel::DeleteSendsInReverseOfSelection()
 {
-    VorlanSim::UnitSpec Spec = UnitWithClips(4);
-    QVERIFY(OpenFilled(Spec));
+    VorlanSim::UnitConfig Config = UnitWithClips(4);
+    QVERIFY(OpenFilled(Config));
     ShowAssetsTab();
 
     // Selected as clip2 then clip0; the requests go out as clip0 then clip2. The first
@@ -475,9 +475,9 @@ void TestAssetsPanel::DeleteSendsInReverseOfSelection()
 
 void TestAssetsPanel::DeletePathUsesBackslash()
 {
-    VorlanSim::UnitSpec Spec = MakeUnit();
-    Spec.Assets = {MakeAsset("D:/Clips/loop.mp4")};
-    QVERIFY(OpenFilled(Spec));
+    VorlanSim::UnitConfig Config = MakeUnit();
+    Config.Assets = {MakeAsset("D:/Clips/loop.mp4")};
+    QVERIFY(OpenFilled(Config));
     ShowAssetsTab();
 
     ClickRow(0);
@@ -673,15 +673,15 @@ void TestAssetsPanel::EventsRunInsideScan()
 
 void TestAssetsPanel::IngestShowsInTable()
 {
-    VorlanSim::UnitSpec Spec = MakeUnit();
-    VorlanSim::DriveSpec Drive;
+    VorlanSim::UnitConfig Config = MakeUnit();
+    VorlanSim::DriveConfig Drive;
     Drive.Mountpoint = "E";
     Drive.IsExternal = true;
     Drive.Total = 1LL << 40;
     Drive.Free = 1LL << 39;
     Drive.Entries = {{"\\Media\\show.mov", 700 * 1048576LL, false}};
-    Spec.Drives = {Drive};
-    QVERIFY(OpenFilled(Spec));
+    Config.Drives = {Drive};
+    QVERIFY(OpenFilled(Config));
     QCOMPARE(Unit.View->AssetsView->topLevelItemCount(), 0);
 
     {

@@ -17,20 +17,20 @@
 namespace
 {
 
-const std::string IPA = "10.1.0.1";
-const std::string IPB = "10.1.0.2";
-const std::string IPC = "10.1.0.3";
+const std::string IPA = "127.1.0.1";
+const std::string IPB = "127.1.0.2";
+const std::string IPC = "127.1.0.3";
 
-VorlanSim::UnitSpec Unit(const std::string& IP, const std::string& GUID, const std::string& Nickname)
+VorlanSim::UnitConfig Unit(const std::string& IP, const std::string& GUID, const std::string& Nickname)
 {
-    VorlanSim::UnitSpec Spec;
-    Spec.IP = IP;
-    Spec.GUID = GUID;
-    Spec.Nickname = Nickname;
-    return Spec;
+    VorlanSim::UnitConfig Config;
+    Config.IP = IP;
+    Config.GUID = GUID;
+    Config.Nickname = Nickname;
+    return Config;
 }
 
-std::vector<VorlanSim::UnitSpec> ThreeUnits()
+std::vector<VorlanSim::UnitConfig> ThreeUnits()
 {
     return {Unit(IPA, "guid-a", "Alpha"), Unit(IPB, "guid-b", "Bravo"), Unit(IPC, "guid-c", "Charlie")};
 }
@@ -160,19 +160,19 @@ void TestChooser::listsUnits_data()
 
     using namespace Vorlan;
     QTest::newRow("named") << "Stage left" << uint(VORLAN_ROLE_SINGLE) << uint(VORLAN_UTYPE_SERVER_ALDER)
-                           << QStringList{"10.2.0.1", "Stage left", "Server Elm", "guid-x", "Single", "4.1", "7"};
+                           << QStringList{"127.2.0.1", "Stage left", "Server Elm", "guid-x", "Single", "4.1", "7"};
     QTest::newRow("nickname is the GUID")
         << "guid-x" << uint(VORLAN_ROLE_PRIMARY) << uint(VORLAN_UTYPE_SERVER_BIRCH)
-        << QStringList{"10.2.0.1", "(none)", "Server Fir", "guid-x", "Primary", "4.1", "7"};
+        << QStringList{"127.2.0.1", "(none)", "Server Fir", "guid-x", "Primary", "4.1", "7"};
     QTest::newRow("empty nickname") << "" << uint(VORLAN_ROLE_MIRROR) << uint(VORLAN_UTYPE_CEDAR)
-                                    << QStringList{"10.2.0.1", "", "Cedar", "guid-x", "Mirror", "4.1", "7"};
+                                    << QStringList{"127.2.0.1", "", "Cedar", "guid-x", "Mirror", "4.1", "7"};
     QTest::newRow("invalid") << QString::fromUtf8("B\xc3\xbchne") << uint(VORLAN_ROLE_INVALID)
                              << uint(VORLAN_UTYPE_INVALID)
-                             << QStringList{"10.2.0.1", QString::fromUtf8("B\xc3\xbchne"), "<INVALID>", "guid-x",
+                             << QStringList{"127.2.0.1", QString::fromUtf8("B\xc3\xbchne"), "<INVALID>", "guid-x",
                                             "<INVALID>", "4.1", "7"};
     QTest::newRow("unknown role and type")
         << "Stage left" << uint(VORLAN_ROLE_MAX) << 77u
-        << QStringList{"10.2.0.1", "Stage left", "<UNKNOWN 77>", "guid-x", "<UNKNOWN 4>", "4.1", "7"};
+        << QStringList{"127.2.0.1", "Stage left", "<UNKNOWN 77>", "guid-x", "<UNKNOWN 4>", "4.1", "7"};
 }
 
 void TestChooser::listsUnits()
@@ -182,7 +182,7 @@ void TestChooser::listsUnits()
     QFETCH(uint, Type);
     QFETCH(QStringList, Texts);
 
-    VorlanSim::UnitSpec Subject = Unit("10.2.0.1", "guid-x", Nickname.toStdString());
+    VorlanSim::UnitConfig Subject = Unit("127.2.0.1", "guid-x", Nickname.toStdString());
     Subject.Role = static_cast<Vorlan::UnitRole>(Role);
     Subject.Type = static_cast<Vorlan::UnitType>(Type);
     Subject.CommunicatorVersion = "4.1";
@@ -228,7 +228,7 @@ void TestChooser::firstRefresh_data()
     QTest::addColumn<QString>("Box");
 
     QTest::newRow("empty box takes the first unit") << "" << Q(IPA) << Q(IPA);
-    QTest::newRow("typed text stays") << "10.9.9.9" << "" << "10.9.9.9";
+    QTest::newRow("typed text stays") << "127.9.9.9" << "" << "127.9.9.9";
 }
 
 void TestChooser::firstRefresh()
@@ -388,7 +388,7 @@ void TestChooser::failedConnect_data()
 
     QTest::newRow("empty box") << "" << Fault::NONE;
     QTest::newRow("blank after the address") << Q(IPC) + " " << Fault::NONE;
-    QTest::newRow("nobody there") << "10.1.0.99" << Fault::NONE;
+    QTest::newRow("nobody there") << "127.1.0.99" << Fault::NONE;
     QTest::newRow("not an address") << "stage left!" << Fault::NONE;
     QTest::newRow("unit off line") << Q(IPC) << Fault::OFFLINE;
     QTest::newRow("unit without GUID") << Q(IPC) << Fault::EMPTY_GUID;

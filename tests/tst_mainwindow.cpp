@@ -24,8 +24,8 @@
 namespace
 {
 
-const std::string IPA = "10.3.0.1";
-const std::string IPB = "10.3.0.2";
+const std::string IPA = "127.3.0.1";
+const std::string IPB = "127.3.0.2";
 const std::string GUIDA = "guid-a";
 const std::string GUIDB = "guid-b";
 
@@ -54,16 +54,16 @@ Vorlan::Asset MakeAsset(const std::string& Name)
 }
 
 // Each unit has presets and assets, so building and redrawing its view processes events.
-VorlanSim::UnitSpec Unit(const std::string& IP, const std::string& GUID, const std::string& Nickname)
+VorlanSim::UnitConfig Unit(const std::string& IP, const std::string& GUID, const std::string& Nickname)
 {
-    VorlanSim::UnitSpec Spec;
-    Spec.IP = IP;
-    Spec.GUID = GUID;
-    Spec.Nickname = Nickname;
-    Spec.Presets = {MakePreset(1, "Opening", 0), MakePreset(2, "Finale", 1)};
-    Spec.SelectedPK = 1;
-    Spec.Assets = {MakeAsset("intro.mov"), MakeAsset("loop.mov"), MakeAsset("outro.mov")};
-    return Spec;
+    VorlanSim::UnitConfig Config;
+    Config.IP = IP;
+    Config.GUID = GUID;
+    Config.Nickname = Nickname;
+    Config.Presets = {MakePreset(1, "Opening", 0), MakePreset(2, "Finale", 1)};
+    Config.SelectedPK = 1;
+    Config.Assets = {MakeAsset("intro.mov"), MakeAsset("loop.mov"), MakeAsset("outro.mov")};
+    return Config;
 }
 
 QString Q(const std::string& Text)

@@ -59,17 +59,17 @@ private:
     // Preset 4 on a 120 s clip with an out point of 5 s, selected on the unit.
     void Open(int Out = 5000)
     {
-        VorlanSim::UnitSpec Spec = MakeUnit();
+        VorlanSim::UnitConfig Config = MakeUnit();
         Vorlan::Preset P = MakePreset(ShowPK, "Show");
         P.OutPosition = Out;
-        AddClip(Spec, P, "C:\\Assets\\show.mov", 120000);
+        AddClip(Config, P, "C:\\Assets\\show.mov", 120000);
         for (const auto& M : {Mark(10, 50000, "Ten"), Mark(2, 90000, "Two"), Mark(7, 70000, "Seven")})
             P.Gotos[M.ID] = M;
         for (const auto& M : {Mark(3, 30000, "Cue"), Mark(1, 60000, "Early")})
             P.Countdowns[M.ID] = M;
-        Spec.Presets = {MakePreset(1, "Other", 1), P};
-        Spec.SelectedPK = ShowPK;
-        QVERIFY(Unit.Open(Spec));
+        Config.Presets = {MakePreset(1, "Other", 1), P};
+        Config.SelectedPK = ShowPK;
+        QVERIFY(Unit.Open(Config));
     }
     void Show()
     {

@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(Vorlan::Asset)
 
 namespace
 {
-const std::string IPA = "10.0.0.1";
+const std::string IPA = "127.0.0.1";
 const std::string GUIDA = "guid-a";
 const std::string ReadyPath = "C:\\Assets\\ready.mov";
 const std::string IncomingPath = "C:\\Assets\\incoming.mov";
@@ -52,15 +52,15 @@ Vorlan::AssetMetadata ReadyMetadata()
     return MD;
 }
 
-VorlanSim::UnitSpec FixtureUnit()
+VorlanSim::UnitConfig FixtureUnit()
 {
-    VorlanSim::UnitSpec Spec;
-    Spec.IP = IPA;
-    Spec.GUID = GUIDA;
-    Spec.Nickname = "Stage";
-    Spec.Assets = {ReadyAsset(), IncomingAsset()};
-    Spec.Metadata[ReadyPath] = ReadyMetadata();
-    return Spec;
+    VorlanSim::UnitConfig Config;
+    Config.IP = IPA;
+    Config.GUID = GUIDA;
+    Config.Nickname = "Stage";
+    Config.Assets = {ReadyAsset(), IncomingAsset()};
+    Config.Metadata[ReadyPath] = ReadyMetadata();
+    return Config;
 }
 
 int MetadataReads()

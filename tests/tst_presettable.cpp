@@ -107,7 +107,7 @@ void TestPresetTable::RowTexts()
     QFETCH(QString, LoopText);
     QFETCH(QString, LinkText);
 
-    VorlanSim::UnitSpec Spec = MakeUnit();
+    VorlanSim::UnitConfig Config = MakeUnit();
     Vorlan::Preset Target = MakePreset(1, "Target", 0);
     Vorlan::Preset Case = MakePreset(5, "Case", 1);
     Case.Notes = "house lights down";
@@ -115,9 +115,9 @@ void TestPresetTable::RowTexts()
     Case.OutPosition = Out;
     Case.Loop = Loop;
     Case.Link = Link;
-    AddClip(Spec, Case, "C:\\Assets\\case.mov", Clip);
-    Spec.Presets = {Target, Case};
-    QVERIFY(Unit.Open(Spec));
+    AddClip(Config, Case, "C:\\Assets\\case.mov", Clip);
+    Config.Presets = {Target, Case};
+    QVERIFY(Unit.Open(Config));
 
     QTreeWidgetItem* Row = RowOf(5);
     QVERIFY(Row);
@@ -197,13 +197,13 @@ void TestPresetTable::StatusIcons()
 
 void TestPresetTable::UnitSelectionDrivesDisplays()
 {
-    VorlanSim::UnitSpec Spec = MakeUnit();
+    VorlanSim::UnitConfig Config = MakeUnit();
     Vorlan::Preset Intro = MakePreset(1, "Intro", 0);
     Vorlan::Preset Show = MakePreset(2, "Main show", 1);
-    AddClip(Spec, Show, "C:\\Assets\\show.mov", 95000);
-    Spec.Presets = {Intro, Show};
-    Spec.SelectedPK = 2;
-    QVERIFY(Unit.Open(Spec));
+    AddClip(Config, Show, "C:\\Assets\\show.mov", 95000);
+    Config.Presets = {Intro, Show};
+    Config.SelectedPK = 2;
+    QVERIFY(Unit.Open(Config));
 
     QCOMPARE(Table()->currentItem(), RowOf(2));
     QCOMPARE(Table()->selectedItems(), QList<QTreeWidgetItem*>({RowOf(2)}));

@@ -10,18 +10,18 @@
 
 namespace
 {
-const std::string IPA = "10.0.0.1";
+const std::string IPA = "127.0.0.1";
 const std::string GUIDA = "guid-a";
-const std::string IPB = "10.0.0.2";
+const std::string IPB = "127.0.0.2";
 const std::string GUIDB = "guid-b";
 
-VorlanSim::UnitSpec Unit(const std::string& IP, const std::string& GUID, const std::string& Nickname)
+VorlanSim::UnitConfig Unit(const std::string& IP, const std::string& GUID, const std::string& Nickname)
 {
-    VorlanSim::UnitSpec Spec;
-    Spec.IP = IP;
-    Spec.GUID = GUID;
-    Spec.Nickname = Nickname;
-    return Spec;
+    VorlanSim::UnitConfig Config;
+    Config.IP = IP;
+    Config.GUID = GUID;
+    Config.Nickname = Nickname;
+    return Config;
 }
 } // namespace
 
@@ -165,13 +165,13 @@ void TestSessionManager::failedConnectFilesNothing()
     else if (Failure == "offline")
         VorlanSim::SetOnline(IPA, false);
     else
-        Target = "10.0.0.99";
+        Target = "127.0.0.99";
 
     QVERIFY(!Registry.CreateSessionByIP(Target));
     QCOMPARE(VorlanSim::CallCount(IPA, "GetUnitID"), IdentifyCalls);
     // The attempt's own session is gone and the filed one is untouched.
     QCOMPARE(VorlanSim::SessionCount(IPA), 1);
-    QCOMPARE(VorlanSim::SessionCount("10.0.0.99"), 0);
+    QCOMPARE(VorlanSim::SessionCount("127.0.0.99"), 0);
     QCOMPARE(Registry.GetSessionByGUID(GUIDA)->GetSession(), KeptSession);
     QVERIFY(!Registry.GetSessionByGUID(""));
     QCOMPARE(Registry.LiveHandleCount(), 0);
@@ -186,8 +186,8 @@ void TestSessionManager::unknownLookups_data()
     QTest::newRow("unknown GUID") << false << "guid-x";
     QTest::newRow("GUID in other case") << false << "GUID-A";
     QTest::newRow("empty GUID") << false << "";
-    QTest::newRow("unknown address") << true << "10.0.0.99";
-    QTest::newRow("address with blank") << true << "10.0.0.1 ";
+    QTest::newRow("unknown address") << true << "127.0.0.99";
+    QTest::newRow("address with blank") << true << "127.0.0.1 ";
     QTest::newRow("empty address") << true << "";
 }
 

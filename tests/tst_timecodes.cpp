@@ -52,17 +52,17 @@ private:
     // Preset 1 (the unit's selection) and preset 2 on long clips.
     void Open(int Out1 = 0, int In2 = 0, int Out2 = 0, int Clip2 = Clip)
     {
-        VorlanSim::UnitSpec Spec = MakeUnit();
+        VorlanSim::UnitConfig Config = MakeUnit();
         Vorlan::Preset First = MakePreset(1, "First", 0);
         First.OutPosition = Out1;
-        AddClip(Spec, First, "C:\\Assets\\first.mov", Clip);
+        AddClip(Config, First, "C:\\Assets\\first.mov", Clip);
         Vorlan::Preset Second = MakePreset(2, "Second", 1);
         Second.InPosition = In2;
         Second.OutPosition = Out2;
-        AddClip(Spec, Second, "C:\\Assets\\second.mov", Clip2);
-        Spec.Presets = {First, Second};
-        Spec.SelectedPK = 1;
-        QVERIFY(Unit.Open(Spec));
+        AddClip(Config, Second, "C:\\Assets\\second.mov", Clip2);
+        Config.Presets = {First, Second};
+        Config.SelectedPK = 1;
+        QVERIFY(Unit.Open(Config));
     }
     void Show()
     {

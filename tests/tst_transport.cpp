@@ -47,15 +47,15 @@ private:
     // Presets 1 (out point Out1) and 2 on clips of the given lengths; the unit selects 1.
     void Open(int Clip1, int Out1, int Clip2 = ShortClip)
     {
-        VorlanSim::UnitSpec Spec = MakeUnit();
+        VorlanSim::UnitConfig Config = MakeUnit();
         Vorlan::Preset First = MakePreset(1, "First", 0);
         First.OutPosition = Out1;
-        AddClip(Spec, First, "C:\\Assets\\first.mov", Clip1);
+        AddClip(Config, First, "C:\\Assets\\first.mov", Clip1);
         Vorlan::Preset Second = MakePreset(2, "Second", 1);
-        AddClip(Spec, Second, "C:\\Assets\\second.mov", Clip2);
-        Spec.Presets = {First, Second};
-        Spec.SelectedPK = 1;
-        QVERIFY(Unit.Open(Spec));
+        AddClip(Config, Second, "C:\\Assets\\second.mov", Clip2);
+        Config.Presets = {First, Second};
+        Config.SelectedPK = 1;
+        QVERIFY(Unit.Open(Config));
     }
     // Shown and active, so that the window-wide shortcuts and keyboard focus work.
     void Show()

@@ -25,16 +25,16 @@ const std::string IPB = "127.0.1.2";
 const std::string ClipPath = "C:\\Assets\\clip.mov";
 constexpr int32_t ClipMS = 10000;
 
-VorlanSim::UnitSpec UnitA()
+VorlanSim::UnitConfig UnitA()
 {
-    VorlanSim::UnitSpec U;
+    VorlanSim::UnitConfig U;
     U.IP = IPA;
     U.GUID = "GUID-A";
     U.Nickname = "Alpha";
-    VorlanSim::DriveSpec C;
+    VorlanSim::DriveConfig C;
     C.Mountpoint = "C";
     C.Entries = {{"\\Assets", 0, true}};
-    VorlanSim::DriveSpec E;
+    VorlanSim::DriveConfig E;
     E.Mountpoint = "E";
     E.IsExternal = true;
     E.Entries = {{"\\Media\\new.mov", 4000, false}, {"\\Media\\Sub\\deep.mp4", 100, false}, {"\\Empty", 0, true}};
@@ -71,9 +71,9 @@ VorlanSim::UnitSpec UnitA()
     return U;
 }
 
-VorlanSim::UnitSpec UnitB()
+VorlanSim::UnitConfig UnitB()
 {
-    VorlanSim::UnitSpec U;
+    VorlanSim::UnitConfig U;
     U.IP = IPB;
     U.GUID = "GUID-B";
     U.Nickname = U.GUID;

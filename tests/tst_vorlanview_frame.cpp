@@ -370,9 +370,9 @@ void TestVorlanViewFrame::StatusTexts()
     QFETCH(bool, ReadFails);
     QFETCH(Vorlan::KonaHardwareState, State);
     QFETCH(QString, Expected);
-    VorlanSim::UnitSpec Spec = MakeUnit();
-    Spec.HWState = State;
-    QVERIFY(Unit.Open(Spec, false));
+    VorlanSim::UnitConfig Config = MakeUnit();
+    Config.HWState = State;
+    QVERIFY(Unit.Open(Config, false));
     auto* Label = Unit.View->findChild<QLabel*>("StatusLabel");
 
     VorlanSim::SetOnline(UnitIP, Online);

@@ -17,7 +17,7 @@
 namespace ViewFixture
 {
 
-inline const std::string UnitIP = "10.20.0.7";
+inline const std::string UnitIP = "127.20.0.7";
 inline const std::string UnitGUID = "{7e1a-unit-under-test}";
 
 // A preset placed at Index in tab 0.
@@ -31,9 +31,9 @@ inline Vorlan::Preset MakePreset(int32_t PK, const std::string& Name, int32_t In
 }
 
 // A unit with the given presets and a plain 1080p / 25 output state.
-inline VorlanSim::UnitSpec MakeUnit(std::vector<Vorlan::Preset> Presets = {}, int32_t SelectedPK = 0)
+inline VorlanSim::UnitConfig MakeUnit(std::vector<Vorlan::Preset> Presets = {}, int32_t SelectedPK = 0)
 {
-    VorlanSim::UnitSpec Unit;
+    VorlanSim::UnitConfig Unit;
     Unit.IP = UnitIP;
     Unit.GUID = UnitGUID;
     Unit.Nickname = "Stage left";
@@ -46,7 +46,7 @@ inline VorlanSim::UnitSpec MakeUnit(std::vector<Vorlan::Preset> Presets = {}, in
 }
 
 // Pins a clip of DurationMS on a new canvas of P and puts the ready asset on the unit.
-inline void AddClip(VorlanSim::UnitSpec& Unit, Vorlan::Preset& P, const std::string& FullPath, int32_t DurationMS)
+inline void AddClip(VorlanSim::UnitConfig& Unit, Vorlan::Preset& P, const std::string& FullPath, int32_t DurationMS)
 {
     Vorlan::Asset A;
     A.FullPath = FullPath;
@@ -74,7 +74,7 @@ class Rig
 public:
     // Builds everything; with Register false no state event reaches the view.
     // Returns false (after a failed check) when the unit cannot be reached.
-    bool Open(const VorlanSim::UnitSpec& Unit, bool Register = true)
+    bool Open(const VorlanSim::UnitConfig& Unit, bool Register = true)
     {
         VorlanSim::UseManualClock(true);
         VorlanSim::SetLAN({Unit});

@@ -28,7 +28,7 @@ void World::AdvanceLocked(int64_t Ms)
             U->Step(Dt);
             CollectEvents(*U);
             if (SimNow % TimeCodeMS == 0 && U->Online() && U->AnyPlaying())
-                Queue(U->Spec().IP, Vorlan::VORLAN_STATE_TIMECODE);
+                Queue(U->Config().IP, Vorlan::VORLAN_STATE_TIMECODE);
         }
     }
 }

@@ -82,9 +82,9 @@ void AddMark(std::unordered_map<int32_t, PresetMark>& Marks, int32_t ID, int32_t
     Marks[ID] = M;
 }
 
-DriveSpec MakeDrive(const std::string& Mount, bool External, int64_t Total, int64_t Free)
+DriveConfig MakeDrive(const std::string& Mount, bool External, int64_t Total, int64_t Free)
 {
-    DriveSpec D;
+    DriveConfig D;
     D.Mountpoint = Mount;
     D.IsExternal = External;
     D.Total = Total;
@@ -95,9 +95,9 @@ DriveSpec MakeDrive(const std::string& Mount, bool External, int64_t Total, int6
 const Size2D HD{1920, 1080};
 const Size2D UHD{3840, 2160};
 
-UnitSpec StageLeft()
+UnitConfig StageLeft()
 {
-    UnitSpec U;
+    UnitConfig U;
     U.IP = "127.0.0.2";
     U.GUID = "VRLN-7F3A-21C4-0001";
     U.Nickname = "Stage Left";
@@ -105,10 +105,10 @@ UnitSpec StageLeft()
     U.Type = VORLAN_UTYPE_SERVER_ALDER;
     U.AssetFolder = "C:\\Assets";
 
-    DriveSpec C = MakeDrive("C", false, 2000 * GiB, 1210 * GiB);
+    DriveConfig C = MakeDrive("C", false, 2000 * GiB, 1210 * GiB);
     C.Entries.push_back({"\\Assets", 0, true});
     C.Entries.push_back({"\\Logs\\playout.log", 2 * MiB, false});
-    DriveSpec E = MakeDrive("E", true, 4000 * GiB, 2650 * GiB);
+    DriveConfig E = MakeDrive("E", true, 4000 * GiB, 2650 * GiB);
     E.Entries = {
         {"\\Media\\Shows\\intro.mov", 2100 * MiB, false},
         {"\\Media\\Shows\\act1_opening.mov", 14 * GiB, false},
@@ -220,9 +220,9 @@ UnitSpec StageLeft()
     return U;
 }
 
-UnitSpec Foyer()
+UnitConfig Foyer()
 {
-    UnitSpec U;
+    UnitConfig U;
     U.IP = "127.0.0.3";
     U.GUID = "VRLN-9B07-55E2-0002";
     U.Nickname = U.GUID; // never given a nickname
@@ -231,9 +231,9 @@ UnitSpec Foyer()
     U.CommunicatorVersion = "5.1.4";
     U.AssetFolder = "D:\\Assets";
 
-    DriveSpec D = MakeDrive("D", false, 1000 * GiB, 700 * GiB);
+    DriveConfig D = MakeDrive("D", false, 1000 * GiB, 700 * GiB);
     D.Entries.push_back({"\\Assets", 0, true});
-    DriveSpec F = MakeDrive("F", true, 500 * GiB, 120 * GiB);
+    DriveConfig F = MakeDrive("F", true, 500 * GiB, 120 * GiB);
     F.Entries = {
         {"\\Foyer\\welcome_720.mp4", 180 * MiB, false},
         {"\\Foyer\\menu_board.png", 4 * MiB, false},
@@ -270,9 +270,9 @@ UnitSpec Foyer()
     return U;
 }
 
-UnitSpec Lobby()
+UnitConfig Lobby()
 {
-    UnitSpec U;
+    UnitConfig U;
     U.IP = "127.0.0.4";
     U.GUID = "VRLN-C1D2-88F0-0003";
     U.Nickname = "Lobby";
@@ -280,7 +280,7 @@ UnitSpec Lobby()
     U.Type = VORLAN_UTYPE_CEDAR;
     U.CommunicatorVersion = "4.9.0";
     U.AssetFolder = "C:\\Assets";
-    DriveSpec C = MakeDrive("C", false, 250 * GiB, 200 * GiB);
+    DriveConfig C = MakeDrive("C", false, 250 * GiB, 200 * GiB);
     C.Entries.push_back({"\\Assets", 0, true});
     U.Drives = {C};
     U.HWState.Resolutions[0] = VORLAN_RES_1080P;
@@ -290,7 +290,7 @@ UnitSpec Lobby()
 
 } // namespace
 
-std::vector<UnitSpec> DemoLAN()
+std::vector<UnitConfig> DemoLAN()
 {
     return {StageLeft(), Foyer(), Lobby()};
 }

@@ -28,7 +28,7 @@ std::vector<LANVorlan> GetLANVorlans()
     for (const auto& U : L.W.Units)
     {
         // A unit made to fail this call misses one discovery round.
-        if (U->Online() && !L.W.ConsumeFailure(U->Spec().IP, "GetLANVorlans"))
+        if (U->Online() && !L.W.ConsumeFailure(U->Config().IP, "GetLANVorlans"))
             Found.push_back(U->LANEntry());
     }
     return Found;
@@ -39,7 +39,7 @@ std::vector<LANVorlan> GetLANVorlans()
 namespace VorlanSim
 {
 
-void SetLAN(const std::vector<UnitSpec>& Units)
+void SetLAN(const std::vector<UnitConfig>& Units)
 {
     Locked L;
     L.W.SetLANLocked(Units);

@@ -68,8 +68,8 @@ bool Session::Connected() const
 StatusCode Session::GetUnitID(std::string& GUID, std::string& Nickname)
 {
     return D->Call("GetUnitID", [&](Unit& U, VorlanSim::SessionRecord&) {
-        GUID = U.ReportEmptyGUID ? std::string() : U.Spec().GUID;
-        Nickname = U.Spec().Nickname;
+        GUID = U.ReportEmptyGUID ? std::string() : U.Config().GUID;
+        Nickname = U.Config().Nickname;
         return VORLAN_STATUS_OK;
     });
 }

@@ -19,7 +19,7 @@
 // - InstallAsset copies a drive file into the asset folder: the asset shows
 //   at once as INGESTING with CurrentSize 0, grows every 250 ms for 3 s, is
 //   PROCESSING for 1 s, then READY with a checksum. The unit refuses a file
-//   whose name its asset folder already holds. Assets given in a UnitSpec keep
+//   whose name its asset folder already holds. Assets given in a UnitConfig keep
 //   the state they are given.
 // - The asset folder lists the unit's assets besides the drive's entries.
 // - Soft reboot takes the unit away for 5 s, reboot for 20 s, shut down
@@ -50,7 +50,7 @@ struct DriveEntry
     bool IsDirectory = false;
 };
 
-struct DriveSpec
+struct DriveConfig
 {
     std::string Mountpoint;
     bool IsExternal = false;
@@ -59,7 +59,7 @@ struct DriveSpec
     std::vector<DriveEntry> Entries;
 };
 
-struct UnitSpec
+struct UnitConfig
 {
     std::string IP;
     std::string GUID;
@@ -71,7 +71,7 @@ struct UnitSpec
 
     // Installed assets land here: mount point, ":" and folder path.
     std::string AssetFolder = "C:\\Assets";
-    std::vector<DriveSpec> Drives;
+    std::vector<DriveConfig> Drives;
 
     std::vector<Vorlan::Asset> Assets;
     // Metadata by asset full path; an asset without an entry gets metadata
@@ -89,9 +89,9 @@ struct UnitSpec
 // Replaces the whole simulated LAN and clears failure injections and call
 // counts. Sessions to units that vanish, or whose address now answers with
 // another GUID, go off line.
-VORLAN_API void SetLAN(const std::vector<UnitSpec>& Units);
+VORLAN_API void SetLAN(const std::vector<UnitConfig>& Units);
 // The built-in demo LAN that the library starts with.
-VORLAN_API std::vector<UnitSpec> DemoLAN();
+VORLAN_API std::vector<UnitConfig> DemoLAN();
 VORLAN_API void UseDemoLAN();
 
 // Takes a unit off line (every session call fails with NETWORKERROR and

@@ -41,19 +41,19 @@ const PinnedAsset* FirstPinned(const Preset& P)
 
 } // namespace
 
-Unit::Unit(const UnitSpec& Spec) : Info(Spec)
+Unit::Unit(const UnitConfig& Config) : Info(Config)
 {
-    Reachable = Spec.Online;
-    Assets = Spec.Assets;
-    Metadata = Spec.Metadata;
+    Reachable = Config.Online;
+    Assets = Config.Assets;
+    Metadata = Config.Metadata;
     Info.Presets.clear();
     Info.Assets.clear();
     Info.Metadata.clear();
-    for (const Preset& P : Spec.Presets)
+    for (const Preset& P : Config.Presets)
         NextPK = std::max(NextPK, P.PK + 1);
-    for (const Preset& P : Spec.Presets)
+    for (const Preset& P : Config.Presets)
         PutPreset(P);
-    Selected = Presets.count(Spec.SelectedPK) ? Spec.SelectedPK : 0;
+    Selected = Presets.count(Config.SelectedPK) ? Config.SelectedPK : 0;
     Pending.clear();
 }
 
@@ -479,7 +479,7 @@ bool Unit::KnownFile(const std::string& FullPath, int64_t* Size) const
     std::string Mount, Path;
     if (!SplitFullPath(FullPath, Mount, Path))
         return false;
-    for (const DriveSpec& D : Info.Drives)
+    for (const DriveConfig& D : Info.Drives)
     {
         if (D.Mountpoint != Mount)
             continue;
@@ -605,7 +605,7 @@ void Unit::PutAsset(const Asset& A)
 std::vector<Drive> Unit::GetDisks() const
 {
     std::vector<Drive> Out;
-    for (const DriveSpec& D : Info.Drives)
+    for (const DriveConfig& D : Info.Drives)
     {
         Drive R;
         R.Mountpoint = D.Mountpoint;
@@ -624,8 +624,8 @@ StatusCode Unit::GetDiskAssets(std::vector<ExternalAsset>& List, const std::stri
     std::string Mount = Mountpoint;
     if (!Mount.empty() && Mount.back() == ':')
         Mount.pop_back();
-    const DriveSpec* D = nullptr;
-    for (const DriveSpec& Candidate : Info.Drives)
+    const DriveConfig* D = nullptr;
+    for (const DriveConfig& Candidate : Info.Drives)
         if (Candidate.Mountpoint == Mount)
             D = &Candidate;
     if (!D)

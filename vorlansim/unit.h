@@ -30,9 +30,9 @@ std::string MakeChecksum(const std::string& FullPath, int64_t Size);
 class Unit
 {
 public:
-    explicit Unit(const UnitSpec& Spec);
+    explicit Unit(const UnitConfig& Config);
 
-    const UnitSpec& Spec() const { return Info; }
+    const UnitConfig& Config() const { return Info; }
     bool Online() const { return Powered && Reachable; }
     bool Powered = true;
     bool Reachable = true;
@@ -113,7 +113,7 @@ private:
     void NoteMarkIDs(const Vorlan::Preset& P);
     Vorlan::Asset* FindAsset(const std::string& FullPath);
 
-    UnitSpec Info; // identity, drives and hardware state; presets and assets live below
+    UnitConfig Info; // identity, drives and hardware state; presets and assets live below
     std::map<int32_t, Vorlan::Preset> Presets;
     std::map<int32_t, PlayState> Play;
     std::vector<Vorlan::Asset> Assets;

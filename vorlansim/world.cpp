@@ -61,7 +61,7 @@ Unit* World::FindUnit(const std::string& IP)
     if (IP.empty())
         return nullptr;
     for (auto& U : Units)
-        if (U->Spec().IP == IP)
+        if (U->Config().IP == IP)
             return U.get();
     return nullptr;
 }
@@ -72,10 +72,10 @@ SessionRecord* World::FindSession(uint64_t Id)
     return It == Sessions.end() ? nullptr : &It->second;
 }
 
-void World::SetLANLocked(const std::vector<UnitSpec>& Specs)
+void World::SetLANLocked(const std::vector<UnitConfig>& Configs)
 {
     std::vector<std::unique_ptr<Unit>> Fresh;
-    for (const UnitSpec& S : Specs)
+    for (const UnitConfig& S : Configs)
         Fresh.push_back(std::make_unique<Unit>(S));
     for (auto& Entry : Sessions)
     {
@@ -83,10 +83,10 @@ void World::SetLANLocked(const std::vector<UnitSpec>& Specs)
         Unit* Old = FindUnit(S.Host);
         Unit* New = nullptr;
         for (auto& U : Fresh)
-            if (!New && U->Spec().IP == S.Host)
+            if (!New && U->Config().IP == S.Host)
                 New = U.get();
         // A session survives only when the same unit stays at its address.
-        if (!Old || !New || Old->Spec().GUID != New->Spec().GUID || !New->Online())
+        if (!Old || !New || Old->Config().GUID != New->Config().GUID || !New->Online())
             S.Up = false;
     }
     Units = std::move(Fresh);
@@ -130,7 +130,7 @@ void World::CollectEvents(Unit& U)
     if (!U.Online())
         return;
     for (Vorlan::StateEventType Type : Caused)
-        Queue(U.Spec().IP, Type);
+        Queue(U.Config().IP, Type);
 }
 
 } // namespace VorlanSim

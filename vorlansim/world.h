@@ -44,7 +44,7 @@ public:
     // ---- units and sessions (lock held) ----
     Unit* FindUnit(const std::string& IP);
     SessionRecord* FindSession(uint64_t Id);
-    void SetLANLocked(const std::vector<UnitSpec>& Specs);
+    void SetLANLocked(const std::vector<UnitConfig>& Configs);
     // Sessions of units that are not on line go down.
     void DropOfflineSessions();
     void CountCall(const std::string& IP, const std::string& Op);
