@@ -540,26 +540,33 @@ std::unordered_map<int, Vorlan::PresetState> VorlanView::GetPresetStates(Vorlan:
     return Result;
 }
 
+namespace
+{
+
+// Reads the whole list from the unit and keeps the first entry of preset PK.
+template <typename Record>
+std::unique_ptr<Record> ReadOneByPK(Vorlan::Session* Sess,
+                                    Vorlan::StatusCode (Vorlan::Session::*Read)(std::vector<Record>&), int PK)
+{
+    std::vector<Record> List;
+    if ((Sess->*Read)(List) != Vorlan::VORLAN_STATUS_OK)
+        return nullptr;
+    for (Record& R : List)
+        if (R.PK == PK)
+            return std::make_unique<Record>(std::move(R));
+    return nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<Vorlan::Preset> VorlanView::LookupPreset(Vorlan::Session* Sess, int PK)
 {
-    std::vector<Vorlan::Preset> Presets;
-    if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
-        return nullptr;
-    for (Vorlan::Preset& P : Presets)
-        if (P.PK == PK)
-            return std::make_unique<Vorlan::Preset>(std::move(P));
-    return nullptr;
+    return ReadOneByPK(Sess, &Vorlan::Session::GetPresets, PK);
 }
 
 std::unique_ptr<Vorlan::PresetState> VorlanView::LookupPresetState(Vorlan::Session* Sess, int PK)
 {
-    std::vector<Vorlan::PresetState> States;
-    if (Sess->GetPresetStates(States) != Vorlan::VORLAN_STATUS_OK)
-        return nullptr;
-    for (Vorlan::PresetState& S : States)
-        if (S.PK == PK)
-            return std::make_unique<Vorlan::PresetState>(std::move(S));
-    return nullptr;
+    return ReadOneByPK(Sess, &Vorlan::Session::GetPresetStates, PK);
 }
 
 QTreeWidgetItem* VorlanView::LookupPresetItem(int PK)
