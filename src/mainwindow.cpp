@@ -58,6 +58,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 MainWindow::~MainWindow()
 {
     // Dropping the sessions ends every callback before any view goes.
+    for (const auto& Entry : Views)
+        Entry.second->WithdrawStateEvents();
     if (SessionManager* Registry = SessionManager::GetInstance())
         for (const auto& Entry : Views)
             Registry->DeleteSessionByGUID(Entry.first);
@@ -157,6 +159,8 @@ void MainWindow::CallPowerMethod(PowerMethod Ptr)
 
 void MainWindow::RetireView(std::unique_ptr<VorlanView> View)
 {
+    // Its session may outlive this call while an operation holds a handle.
+    View->WithdrawStateEvents();
     RetiredViews.push_back(std::move(View));
     if (!RetireTimer.isActive())
         RetireTimer.start(0);

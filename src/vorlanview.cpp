@@ -290,6 +290,8 @@ void VorlanView::SetViewUpdateFlag(Vorlan::StateEventType EventFlag)
         return;
     const uint32_t Bit = 1u << (EventFlag - 1);
     std::lock_guard<std::mutex> Lock(FlagMutex);
+    if (EventsWithdrawn)
+        return;
     UpdateFlags = static_cast<ViewUpdateFlags>(static_cast<uint32_t>(UpdateFlags) | Bit);
 }
 
@@ -302,6 +304,13 @@ void VorlanView::ClearViewUpdateFlag(Vorlan::StateEventType EventFlag)
         UpdateFlags = ViewUpdateFlags::INVALID;
     else
         UpdateFlags = static_cast<ViewUpdateFlags>(static_cast<uint32_t>(UpdateFlags) & ~(1u << (EventFlag - 1)));
+}
+
+void VorlanView::WithdrawStateEvents()
+{
+    std::lock_guard<std::mutex> Lock(FlagMutex);
+    EventsWithdrawn = true;
+    UpdateFlags = ViewUpdateFlags::INVALID;
 }
 
 VorlanView::ViewUpdateFlags VorlanView::PopViewUpdateFlags()

@@ -138,6 +138,9 @@ public:
     static void OnStateEvent(Vorlan::StateEventType EType, void* View_);
     void SetViewUpdateFlag(Vorlan::StateEventType EventFlag);
     void ClearViewUpdateFlag(Vorlan::StateEventType EventFlag);
+    // From now on state events change nothing here, even while the session that
+    // delivers them still lives (a closed view waits for its operations to end).
+    void WithdrawStateEvents();
 
     // Preset table
     void AcceptPresets(const std::vector<Vorlan::Preset>& Presets);
@@ -229,6 +232,7 @@ private:
     std::unique_ptr<PresetTreeDelegate> PresetTreeDelegateObj;
     std::mutex FlagMutex;
     ViewUpdateFlags UpdateFlags = ViewUpdateFlags::INVALID;
+    bool EventsWithdrawn = false; // guarded by FlagMutex
     int32_t CurPresetTab = 0;
     bool AssetViewExpanded = false;
 

@@ -97,6 +97,7 @@ private slots:
     void closeTabInsideTheViewsRedraw_data();
     void closeTabInsideTheViewsRedraw();
     void closeTabInsideAnotherViewsScan();
+    void eventsAfterCloseInsideAnOperationChangeNothing();
     void destructionDropsEverySession();
     void menusWithoutTabDoNothing();
     void powerCommandsReachTheCurrentUnitOnly_data();
@@ -330,6 +331,33 @@ void TestMainWindow::closeTabInsideAnotherViewsScan()
     QTRY_VERIFY(A.isNull());
     FireAll(IPB);
     QVERIFY(B);
+}
+
+void TestMainWindow::eventsAfterCloseInsideAnOperationChangeNothing()
+{
+    QPointer<VorlanView> A = Connect(IPA);
+    QVERIFY(A);
+    VorlanSim::FireEvent(IPA, Vorlan::VORLAN_STATE_PRESETS);
+    VorlanSim::WaitForEvents();
+    bool SessionStillDelivering = false;
+    QTimer::singleShot(0, Main.get(), [&] {
+        ClickClose(0);
+        // The redraw holds a handle, so the dropped session lives on and its events still come.
+        SessionStillDelivering = Registry->LiveHandleCount() > 0 && VorlanSim::SessionCount(IPA) == 1;
+        FireAll(IPA);
+    });
+    QVERIFY(QMetaObject::invokeMethod(A.data(), "ProcessViewUpdateFlags", Qt::DirectConnection));
+    QVERIFY(SessionStillDelivering);
+    QVERIFY(A);
+
+    // A fresh session to the unit without a view: anything left pending in the closed view
+    // would now be read through it.
+    QVERIFY(Registry->CreateSessionByIP(IPA));
+    VorlanSim::ResetCallCounts();
+    QVERIFY(QMetaObject::invokeMethod(A.data(), "ProcessViewUpdateFlags", Qt::DirectConnection));
+    for (const char* Read : {"GetPresets", "GetPresetStates", "GetAssets", "GetTimeCode"})
+        QCOMPARE(VorlanSim::CallCount(IPA, Read), 0);
+    QTRY_VERIFY(A.isNull());
 }
 
 void TestMainWindow::destructionDropsEverySession()
