@@ -653,8 +653,9 @@ QPixmap VorlanView::GetIconForPreset(const Vorlan::PresetState& PState)
 
 void VorlanView::UpdatePresetLabels(const Vorlan::Preset& P)
 {
-    const QString Text =
-        "<b>Preset:</b> " + (P.Name.empty() ? QString("No preset selected") : QString::fromStdString(P.Name));
+    // Without a name the labels read as the form starts them: the bare words.
+    const QString Text = P.Name.empty() ? QString("No preset selected")
+                                        : "<b>Preset:</b> " + QString::fromStdString(P.Name);
     CDPresetLabel->setText(Text);
     GotosPresetLabel->setText(Text);
     VideoPresetLabel->setText(Text);

@@ -40,6 +40,7 @@ private slots:
     void EmptyListClearsLabels();
     void OperatorSelectionReachesUnit();
     void SelectedPresetsLookUp();
+    void RowFoundByWholeNumber();
     void ScrollSurvivesRebuild();
 
 private:
@@ -232,7 +233,7 @@ void TestPresetTable::EmptyListClearsLabels()
     Unit.Refresh();
     QCOMPARE(Table()->topLevelItemCount(), 0);
     for (const char* Name : {"CDPresetLabel", "GotosPresetLabel", "VideoPresetLabel"})
-        QCOMPARE(Label(Name), QString("<b>Preset:</b> No preset selected"));
+        QCOMPARE(Label(Name), QString("No preset selected"));
 }
 
 void TestPresetTable::OperatorSelectionReachesUnit()
@@ -283,6 +284,21 @@ void TestPresetTable::SelectedPresetsLookUp()
     const std::unique_ptr<Vorlan::Preset> First = Unit.View->GetSelectedPreset(nullptr);
     QVERIFY(First);
     QCOMPARE(First->PK, Table()->selectedItems().first()->text(PK).toInt());
+}
+
+void TestPresetTable::RowFoundByWholeNumber()
+{
+    // Row 120 comes first, so a look-up of 12 that matched a prefix would land on it.
+    QVERIFY(Unit.Open(MakeUnit({MakePreset(120, "Long number", 0), MakePreset(12, "Short number", 1)})));
+    QCOMPARE(Numbers(), QStringList({"120", "12"}));
+    const QString Length = RowOf(12)->text(TIME);
+    QCOMPARE(RowOf(120)->text(TIME), Length);
+
+    Unit.Session()->GetSession()->Take(12);
+    VorlanSim::Advance(5000);
+    Unit.Refresh();
+    QVERIFY(RowOf(12)->text(TIME) != Length);
+    QCOMPARE(RowOf(120)->text(TIME), Length);
 }
 
 void TestPresetTable::ScrollSurvivesRebuild()

@@ -79,6 +79,21 @@ private:
         return Hits.isEmpty() ? nullptr : Hits.first();
     }
     PlayHeadWidget* Timeline() const { return Unit.View->findChild<PlayHeadWidget*>(); }
+    // The inside of the view's timeline bar, next to a bare timeline of the same size set to the given times.
+    bool TimelineLooks(int TRT, int Time, int In, int Out, bool ShowHead) const
+    {
+        // Grabbing lays the hidden view out, so the bar has its real size only after it.
+        const QImage Shown = Timeline()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        PlayHeadWidget Reference(nullptr);
+        // Fixed, or the hidden widget is laid out to its size hint when grabbed.
+        Reference.setFixedSize(Shown.size());
+        Reference.SetBaseTimes(TRT, Time);
+        Reference.SetTrim(In, Out);
+        Reference.SetShowPlayHead(ShowHead);
+        // The bar's height, from the trim grabbers' inner halves inwards: no background shows there.
+        const QRect Inside(8, 25, Shown.width() - 16, 10);
+        return Shown.copy(Inside) == Reference.grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(Inside);
+    }
     QString RowTime(int PK) const { return RowOf(PK)->text(TimeColumn); }
     QColor RowColour(int PK) const { return RowOf(PK)->foreground(TimeColumn).color(); }
 
@@ -244,9 +259,23 @@ void TestTimeCodes::HeadLeftAloneWhileDragged()
     QTest::mousePress(Bar, Qt::LeftButton, Qt::NoModifier, Head);
     QVERIFY(Bar->isSliderDown());
 
+    // An out point set elsewhere meanwhile: the trim follows, the held head stays.
+    {
+        std::unique_ptr<SessionHandle> H = Unit.Session();
+        std::vector<Vorlan::Preset> Presets;
+        QVERIFY(H->GetSession()->GetPresets(Presets) == Vorlan::VORLAN_STATUS_OK);
+        for (Vorlan::Preset& P : Presets)
+            if (P.PK == 2)
+            {
+                P.OutPosition = 5000;
+                QVERIFY(H->GetSession()->UpdatePreset(P) == Vorlan::VORLAN_STATUS_OK);
+            }
+    }
     Unit.View->AcceptTimeCodes({{2, Code(2, 10000)}});
     QCOMPARE(Bar->GetHead(), 30000);
-    QCOMPARE(Unit.View->SeekBox->text(), QString("00:00:10"));
+    QCOMPARE(Unit.View->SeekBox->text(), QString("00:00:05"));
+    QVERIFY(TimelineLooks(60000, 30000, 60000, 5000, true));
+    QVERIFY(!TimelineLooks(60000, 30000, 60000, 0, true));
 
     QTest::mouseRelease(Bar, Qt::LeftButton, Qt::NoModifier, Head);
     Unit.View->AcceptTimeCodes({{2, Code(2, 10000)}});
@@ -273,14 +302,17 @@ void TestTimeCodes::BaseDisplayOnSelection()
     QCOMPARE(Unit.View->Times->text(), QString("00:01:00"));
     QCOMPARE(Unit.View->SeekBox->text(), QString("00:01:00"));
     QCOMPARE(Unit.View->SeekBox->styleSheet(), QString("color: white;"));
-    // A stopped preset puts the head at its in point, the clip's start.
+    // A stopped preset puts the head at its in point, the clip's start, and hides it.
     QCOMPARE(Timeline()->GetHead(), 60000);
+    QVERIFY(TimelineLooks(60000, 60000, 60000, 0, false));
+    QVERIFY(!TimelineLooks(60000, 60000, 60000, 0, true));
 
     // Back to the playing one: its length shows, the box and head wait for its next time code.
     Table->setCurrentItem(RowOf(1));
     QCOMPARE(Unit.View->Times->text(), QString("03:46:40"));
     QCOMPARE(Unit.View->SeekBox->text(), QString("00:01:00"));
     QCOMPARE(Timeline()->GetHead(), 60000);
+    QVERIFY(TimelineLooks(60000, 60000, 60000, 0, true));
 }
 
 QTEST_MAIN(TestTimeCodes)

@@ -36,6 +36,7 @@ private slots:
     void FailedReadDropsBits();
     void FailedPresetReadSkipsAssets();
     void FailedTimeCodeLeavesPresetOut();
+    void EventDuringPassWaitsForNextTick();
     void RefreshWithoutSessionDropsBits();
 
     void SessionHandleFollowsRegistry();
@@ -114,7 +115,7 @@ void TestVorlanViewFrame::NewViewState()
     VorlanView* View = Unit.View.get();
 
     for (const char* Name : {"CDPresetLabel", "GotosPresetLabel", "VideoPresetLabel"})
-        QCOMPARE(View->findChild<QLabel*>(Name)->text(), QString("<b>Preset:</b> No preset selected"));
+        QCOMPARE(View->findChild<QLabel*>(Name)->text(), QString("No preset selected"));
     QCOMPARE(View->findChild<QLabel*>("AssetsLabel")->text(), QString("<b><font color=\"red\">No assets</font></b>"));
 
     // The timeline stands in the placeholder's cell with neutral times: 100 ms, head at the start.
@@ -315,6 +316,30 @@ void TestVorlanViewFrame::FailedTimeCodeLeavesPresetOut()
     QCOMPARE(Rig::Calls("GetTimeCode"), 2);
     QCOMPARE(Presets->topLevelItem(0)->text(4), QString("00:00:30"));
     QCOMPARE(Presets->topLevelItem(1)->text(4), QString("00:00:25"));
+}
+
+void TestVorlanViewFrame::EventDuringPassWaitsForNextTick()
+{
+    QVERIFY(Unit.Open(MakeUnit({MakePreset(1, "Intro")})));
+
+    // The library reports an asset change while the preset redraw lets events run.
+    bool Ran = false;
+    QObject Context; // cancels the timer should the pass never process events
+    QTimer::singleShot(0, &Context, [&Ran] {
+        VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_ASSETS);
+        VorlanSim::WaitForEvents();
+        Ran = true;
+    });
+    VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_PRESETS);
+    Unit.Refresh();
+    QVERIFY(Ran);
+    QCOMPARE(Rig::Calls("GetPresets"), 1);
+    QCOMPARE(Rig::Calls("GetAssets"), 0);
+
+    // It stayed pending: the next tick reads the assets, and only them.
+    Unit.Refresh();
+    QCOMPARE(Rig::Calls("GetAssets"), 1);
+    QCOMPARE(Rig::Calls("GetPresets"), 1);
 }
 
 void TestVorlanViewFrame::RefreshWithoutSessionDropsBits()
