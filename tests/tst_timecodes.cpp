@@ -83,7 +83,7 @@ private:
     bool TimelineLooks(int TRT, int Time, int In, int Out, bool ShowHead) const
     {
         // Grabbing lays the hidden view out, so the bar has its real size only after it.
-        const QImage Shown = Timeline()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage Shown = Timeline()->grab().toImage();
         PlayHeadWidget Reference(nullptr);
         // Fixed, or the hidden widget is laid out to its size hint when grabbed.
         Reference.setFixedSize(Shown.size());
@@ -92,7 +92,11 @@ private:
         Reference.SetShowPlayHead(ShowHead);
         // The bar's height, from the trim grabbers' inner halves inwards: no background shows there.
         const QRect Inside(8, 25, Shown.width() - 16, 10);
-        return Shown.copy(Inside) == Reference.grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(Inside);
+        // Converted after cutting: Qt converts large images on its thread pool.
+        const auto Strip = [&Inside](const QImage& Image) {
+            return Image.copy(Inside).convertToFormat(QImage::Format_ARGB32);
+        };
+        return Strip(Shown) == Strip(Reference.grab().toImage());
     }
     QString RowTime(int PK) const { return RowOf(PK)->text(TimeColumn); }
     QColor RowColour(int PK) const { return RowOf(PK)->foreground(TimeColumn).color(); }
