@@ -612,6 +612,14 @@ std::unique_ptr<Vorlan::Preset> VorlanView::GetSelectedPreset(Vorlan::Session* S
     return LookupPreset(Sess, Row->text(PresetColumnTypeToIndex(PresetColumn::PK)).toInt());
 }
 
+std::unique_ptr<Vorlan::Preset> VorlanView::GetSelectedPresetWithHandle(std::unique_ptr<SessionHandle>& Handle)
+{
+    Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return nullptr;
+    return GetSelectedPreset(Handle->GetSession());
+}
+
 std::unordered_map<int, Vorlan::Preset> VorlanView::GetSelectedPresets(Vorlan::Session* Sess)
 {
     std::unordered_map<int, Vorlan::Preset> Result;
@@ -791,13 +799,11 @@ void VorlanView::UpdateCountdowns(const Vorlan::Preset& P, const Vorlan::PresetS
 
 void VorlanView::OnNewGCClicked(bool IsCountdown)
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
+    Vorlan::Session* Sess = Handle->GetSession();
     const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, P->PK);
     if (!S)
         return;
@@ -817,76 +823,60 @@ void VorlanView::OnNewGCClicked(bool IsCountdown)
         Sess->CreateGoto(P->PK, Time, Name);
 }
 
-void VorlanView::OnGotoChanged(QTreeWidgetItem* I, int Col)
+void VorlanView::RenameMark(QTreeWidgetItem* I, int Col, int IndexColumn, int NameColumn, MarkMap Marks,
+                            RenameMethod Rename)
 {
-    const int NameColumn = GotosColumnTypeToIndex(GotosColumn::NAME);
     if (Col != NameColumn)
         return;
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
-    const Vorlan::PresetMark* M = FindMark(P->Gotos, I->text(GotosColumnTypeToIndex(GotosColumn::INDEX)).toInt());
+    Vorlan::Session* Sess = Handle->GetSession();
+    const Vorlan::PresetMark* M = FindMark((*P).*Marks, I->text(IndexColumn).toInt());
     if (!M)
         return;
-    if (Sess->RenameGoto(P->PK, M->TimeMS, I->text(NameColumn).toStdString()) == Vorlan::VORLAN_STATUS_OK)
+    if ((Sess->*Rename)(P->PK, M->TimeMS, I->text(NameColumn).toStdString()) == Vorlan::VORLAN_STATUS_OK)
         return;
     // Raises itemChanged again, so the old name is sent once more; a second refusal changes no text.
     I->setText(NameColumn, QString::fromStdString(M->Name));
 }
 
-void VorlanView::OnCountdownChanged(QTreeWidgetItem* I, int Col)
+void VorlanView::DeleteSelectedMarks(QTreeWidget* Table, int IndexColumn, MarkMap Marks, DeleteMethod Delete)
 {
-    const int NameColumn = CountdownsColumnTypeToIndex(CountdownsColumn::NAME);
-    if (Col != NameColumn)
-        return;
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
-    const Vorlan::PresetMark* M =
-        FindMark(P->Countdowns, I->text(CountdownsColumnTypeToIndex(CountdownsColumn::INDEX)).toInt());
-    if (!M)
-        return;
-    if (Sess->RenameCountdown(P->PK, M->TimeMS, I->text(NameColumn).toStdString()) == Vorlan::VORLAN_STATUS_OK)
-        return;
-    I->setText(NameColumn, QString::fromStdString(M->Name));
+    Vorlan::Session* Sess = Handle->GetSession();
+    for (const QTreeWidgetItem* Row : Table->selectedItems())
+        if (const Vorlan::PresetMark* M = FindMark((*P).*Marks, Row->text(IndexColumn).toInt()))
+            (Sess->*Delete)(P->PK, M->TimeMS);
+}
+
+void VorlanView::OnGotoChanged(QTreeWidgetItem* I, int Col)
+{
+    RenameMark(I, Col, GotosColumnTypeToIndex(GotosColumn::INDEX), GotosColumnTypeToIndex(GotosColumn::NAME),
+               &Vorlan::Preset::Gotos, &Vorlan::Session::RenameGoto);
+}
+
+void VorlanView::OnCountdownChanged(QTreeWidgetItem* I, int Col)
+{
+    RenameMark(I, Col, CountdownsColumnTypeToIndex(CountdownsColumn::INDEX),
+               CountdownsColumnTypeToIndex(CountdownsColumn::NAME), &Vorlan::Preset::Countdowns,
+               &Vorlan::Session::RenameCountdown);
 }
 
 void VorlanView::OnDelGotoClicked()
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
-    if (!P)
-        return;
-    const int IndexColumn = GotosColumnTypeToIndex(GotosColumn::INDEX);
-    for (const QTreeWidgetItem* Row : GotosView->selectedItems())
-        if (const Vorlan::PresetMark* M = FindMark(P->Gotos, Row->text(IndexColumn).toInt()))
-            Sess->DeleteGoto(P->PK, M->TimeMS);
+    DeleteSelectedMarks(GotosView, GotosColumnTypeToIndex(GotosColumn::INDEX), &Vorlan::Preset::Gotos,
+                        &Vorlan::Session::DeleteGoto);
 }
 
 void VorlanView::OnDelCountdownClicked()
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
-    if (!P)
-        return;
-    const int IndexColumn = CountdownsColumnTypeToIndex(CountdownsColumn::INDEX);
-    for (const QTreeWidgetItem* Row : CountdownsView->selectedItems())
-        if (const Vorlan::PresetMark* M = FindMark(P->Countdowns, Row->text(IndexColumn).toInt()))
-            Sess->DeleteCountdown(P->PK, M->TimeMS);
+    DeleteSelectedMarks(CountdownsView, CountdownsColumnTypeToIndex(CountdownsColumn::INDEX),
+                        &Vorlan::Preset::Countdowns, &Vorlan::Session::DeleteCountdown);
 }
 
 void VorlanView::OnGotoTriggered(int32_t PK, int32_t Time)
@@ -1089,13 +1079,11 @@ void VorlanView::OnDirectSeek()
 
 void VorlanView::OnSeekKey(bool Right)
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
+    Vorlan::Session* Sess = Handle->GetSession();
     const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, P->PK);
     if (!S)
         return;
@@ -1119,38 +1107,32 @@ void VorlanView::OnSeekKey(bool Right)
 
 void VorlanView::OnScrubMoved(int32_t Value)
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
+    Vorlan::Session* Sess = Handle->GetSession();
     Sess->SeekTo(P->PK, Value);
 }
 
 void VorlanView::OnTrimStartMoved(int32_t Value)
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
+    Vorlan::Session* Sess = Handle->GetSession();
     P->InPosition = Value;
     Sess->UpdatePreset(*P);
 }
 
 void VorlanView::OnTrimEndMoved(int32_t Value)
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
+    Vorlan::Session* Sess = Handle->GetSession();
     P->OutPosition = Value;
     Sess->UpdatePreset(*P);
 }
@@ -1167,13 +1149,11 @@ void VorlanView::OnSetOutPointClicked()
 
 void VorlanView::OnResetTrimClicked()
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
+    Vorlan::Session* Sess = Handle->GetSession();
     const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, P->PK);
     if (!S)
         return;
@@ -1315,13 +1295,11 @@ void VorlanView::SetVolSliders(const Vorlan::Preset& P)
 
 void VorlanView::OnVolSliderMoved(int NewValue, QSlider* Us)
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
+    Vorlan::Session* Sess = Handle->GetSession();
     const bool Bound = BindAudioChannels->checkState() != Qt::Unchecked;
     if (P->Volume.size() < 2)
         P->Volume.resize(2, 0);
@@ -1374,13 +1352,11 @@ void VorlanView::UpdateVideoSliders(const Vorlan::Preset& P)
 
 void VorlanView::OnVideoSliderChanged(float NewValue, float Vorlan::PinnedAsset::*Member)
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(Sess);
+    std::unique_ptr<SessionHandle> Handle;
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPresetWithHandle(Handle);
     if (!P)
         return;
+    Vorlan::Session* Sess = Handle->GetSession();
     Vorlan::PinnedAsset* Asset = ChosenPlayerAsset(*P, ActivePlayerSel->currentText());
     if (!Asset)
         return;

@@ -193,6 +193,8 @@ private:
 
     std::unordered_map<int, Vorlan::PresetState> GetPresetStates(Vorlan::Session* Sess);
     std::unique_ptr<Vorlan::Preset> LookupPreset(Vorlan::Session* Sess, int PK);
+    // Takes the unit's handle into Handle, which the caller keeps while it uses the preset.
+    std::unique_ptr<Vorlan::Preset> GetSelectedPresetWithHandle(std::unique_ptr<SessionHandle>& Handle);
     std::unique_ptr<Vorlan::PresetState> LookupPresetState(Vorlan::Session* Sess, int PK);
     QTreeWidgetItem* LookupPresetItem(int PK);
     QTreeWidgetItem* GetSelectedPresetItem();
@@ -206,6 +208,12 @@ private:
     void UpdateCountdowns(const Vorlan::Preset& P, const Vorlan::PresetState& PState, const Vorlan::TimeCode& TC);
     void OnNewGCClicked(bool IsCountdown);
     void OnGotoTriggered(int32_t PK, int32_t Time);
+    using MarkMap = std::unordered_map<int32_t, Vorlan::PresetMark> Vorlan::Preset::*;
+    using RenameMethod = Vorlan::StatusCode (Vorlan::Session::*)(int32_t, int32_t, const std::string&);
+    using DeleteMethod = Vorlan::StatusCode (Vorlan::Session::*)(int32_t, int32_t);
+    // Sends a changed name cell of a mark table; a refused rename puts the old name back.
+    void RenameMark(QTreeWidgetItem* I, int Col, int IndexColumn, int NameColumn, MarkMap Marks, RenameMethod Rename);
+    void DeleteSelectedMarks(QTreeWidget* Table, int IndexColumn, MarkMap Marks, DeleteMethod Delete);
 
     // Transport and seeking
     using TransportMethod = Vorlan::StatusCode (Vorlan::Session::*)(int32_t);
