@@ -1,5 +1,6 @@
 #include "vorlanview.h"
 
+#include "assetbrowser.h"
 #include "common.h"
 #include "playheadwidget.h"
 
@@ -109,7 +110,8 @@ const std::unordered_map<VorlanView::CountdownsColumn, std::string> VorlanView::
 // Construction and teardown
 
 VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
-    : QWidget(nullptr), MDCache(GUID), GUID(GUID), IP(IP), ScrubBar(new PlayHeadWidget(this))
+    : QWidget(nullptr), MDCache(GUID), GUID(GUID), IP(IP),
+      BrowserDialog(std::make_unique<AssetBrowser>(GUID, false)), ScrubBar(new PlayHeadWidget(this))
 {
     setupUi(this);
 
@@ -218,7 +220,11 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     });
     connect(CountdownsView, &QTreeWidget::itemChanged, &TeardownGuard,
             [this](QTreeWidgetItem* I, int Col) { OnCountdownChanged(I, Col); });
+    connect(AssetImportButton, &QPushButton::clicked, this, &VorlanView::OnAssetImportClicked);
     connect(AssetDeleteButton, &QPushButton::clicked, this, &VorlanView::OnAssetDeleteClicked);
+    // The browser installs what is selected in it; the chosen list itself is not needed.
+    connect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, BrowserDialog.get(),
+            [Browser = BrowserDialog.get()] { Browser->PerformImport(); });
 
     UpdatePresetLabels(Vorlan::Preset());
     UpdateAssetsLabel({});
@@ -1449,6 +1455,7 @@ void VorlanView::AcceptAssets(const std::vector<Vorlan::Asset>& Assets)
     // One insertion for all rows, so the table's work stays in step with its row count.
     AssetsView->addTopLevelItems(Rows);
 
+    BrowserDialog->UpdateIngestProgress(Assets);
     UpdateAssetsLabel(Assets);
 
     QCoreApplication::processEvents();
@@ -1476,6 +1483,13 @@ void VorlanView::OnAssetToggleClicked()
     for (int Tab = 1; Tab < GCTabs->count(); ++Tab)
         GCTabs->setTabEnabled(Tab, Expanded);
     AssetViewExpanded = !Expanded;
+}
+
+void VorlanView::OnAssetImportClicked()
+{
+    BrowserDialog->show();
+    BrowserDialog->raise();
+    BrowserDialog->activateWindow();
 }
 
 void VorlanView::OnAssetDeleteClicked()

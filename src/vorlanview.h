@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+class AssetBrowser;
 class PlayHeadWidget;
 class QSlider;
 class QTreeWidgetItem;
@@ -186,6 +187,7 @@ private slots:
     void OnSeekKey(bool Right);
     void OnEnterKeyPressed();
     void OnAssetToggleClicked();
+    void OnAssetImportClicked();
     void OnAssetDeleteClicked();
 
 private:
@@ -236,6 +238,7 @@ private:
     MetadataCache MDCache;
     std::string GUID;
     std::string IP;
+    std::unique_ptr<AssetBrowser> BrowserDialog;
     PlayHeadWidget* ScrubBar = nullptr;
     std::unique_ptr<PresetTreeDelegate> PresetTreeDelegateObj;
     std::mutex FlagMutex;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -128,6 +129,21 @@ struct EventLog
     }
 };
 
+// Files in folders below the root of Mount, by full path, with their sizes; found by
+// browsing as the program does.
+void NestedFiles(Session& S, const std::string& Mount, const std::string& Folder, std::map<std::string, int64_t>& Out)
+{
+    std::vector<ExternalAsset> Entries;
+    QCOMPARE(S.GetDiskAssets(Entries, Mount, Folder), VORLAN_STATUS_OK);
+    for (const ExternalAsset& E : Entries)
+    {
+        if (E.IsDirectory)
+            NestedFiles(S, Mount, Folder + "\\" + E.Filename, Out);
+        else if (!Folder.empty())
+            Out[Mount + ":" + Folder + "\\" + E.Filename] = E.FileSize;
+    }
+}
+
 } // namespace
 
 class TestVorlanSim : public QObject
@@ -212,7 +228,22 @@ void TestVorlanSim::demoLanIsUsable()
         }
         std::vector<Drive> Drives;
         QCOMPARE(S.GetDisks(Drives), VORLAN_STATUS_OK);
-        QVERIFY(!Drives.empty());
+        QVERIFY(Drives.size() >= 2);
+        QVERIFY(std::any_of(Drives.begin(), Drives.end(), [](const Drive& D) { return D.IsExternal; }));
+        // A new user finds files of more than one size to import in nested folders.
+        std::map<std::string, int64_t> Files;
+        for (const Drive& D : Drives)
+            NestedFiles(S, D.Mountpoint, "", Files);
+        std::set<int64_t> Sizes;
+        int Installed = 0;
+        for (const auto& F : Files)
+        {
+            if (S.InstallAsset(F.first) != VORLAN_STATUS_OK)
+                continue; // the unit holds a file of that name already
+            ++Installed;
+            Sizes.insert(F.second);
+        }
+        QVERIFY2(Installed >= 2 && Sizes.size() >= 2, L.IP.c_str());
     }
     QVERIFY(Named && Unnamed && Landscape);
     QVERIFY(Roles.size() >= 2 && Types.size() >= 2);

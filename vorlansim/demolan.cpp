@@ -1,6 +1,7 @@
 // The demo LAN that the library starts with: three units on loopback
-// addresses, with media on their drives, assets in every state and presets
-// that use loops, links, marks, trims and a two-output canvas.
+// addresses, each with an external drive and nested media folders to import
+// from, assets in every state and presets that use loops, links, marks, trims
+// and a two-output canvas.
 #include "simcontrol.h"
 
 namespace VorlanSim
@@ -108,6 +109,15 @@ UnitConfig StageLeft()
     DriveConfig C = MakeDrive("C", false, 2000 * GiB, 1210 * GiB);
     C.Entries.push_back({"\\Assets", 0, true});
     C.Entries.push_back({"\\Logs\\playout.log", 2 * MiB, false});
+    DriveConfig D = MakeDrive("D", false, 8000 * GiB, 5100 * GiB);
+    D.Entries = {
+        {"\\Library\\Trailers\\season_trailer.mov", 1800 * MiB, false},
+        {"\\Library\\Trailers\\teaser_15s.mp4", 45 * MiB, false},
+        {"\\Library\\Slates\\house_rules.png", 6 * MiB, false},
+        {"\\Library\\Slates\\Sponsors\\sponsor_a.png", 512 * 1024, false},
+        {"\\Library\\Slates\\Sponsors\\sponsor_b.png", 768 * 1024, false},
+        {"\\Library\\Backgrounds\\fog_loop_4k.mov", 11 * GiB, false},
+    };
     DriveConfig E = MakeDrive("E", true, 4000 * GiB, 2650 * GiB);
     E.Entries = {
         {"\\Media\\Shows\\intro.mov", 2100 * MiB, false},
@@ -123,7 +133,7 @@ UnitConfig StageLeft()
         {"\\Media\\Archive", 0, true},
         {"\\readme.txt", 4096, false},
     };
-    U.Drives = {C, E};
+    U.Drives = {C, D, E};
 
     const std::string A = "C:\\Assets\\";
     U.Assets = {
@@ -232,7 +242,11 @@ UnitConfig Foyer()
     U.AssetFolder = "D:\\Assets";
 
     DriveConfig D = MakeDrive("D", false, 1000 * GiB, 700 * GiB);
-    D.Entries.push_back({"\\Assets", 0, true});
+    D.Entries = {
+        {"\\Assets", 0, true},
+        {"\\Archive\\2023\\summer_loop.mov", 2 * GiB, false},
+        {"\\Archive\\2023\\opening_hours.png", 2 * MiB, false},
+    };
     DriveConfig F = MakeDrive("F", true, 500 * GiB, 120 * GiB);
     F.Entries = {
         {"\\Foyer\\welcome_720.mp4", 180 * MiB, false},
@@ -282,7 +296,14 @@ UnitConfig Lobby()
     U.AssetFolder = "C:\\Assets";
     DriveConfig C = MakeDrive("C", false, 250 * GiB, 200 * GiB);
     C.Entries.push_back({"\\Assets", 0, true});
-    U.Drives = {C};
+    DriveConfig G = MakeDrive("G", true, 64 * GiB, 40 * GiB);
+    G.Entries = {
+        {"\\Promo\\lobby_welcome.mp4", 350 * MiB, false},
+        {"\\Promo\\Spring\\tulips_loop.mov", 4 * GiB, false},
+        {"\\Promo\\Spring\\Stills\\poster_a3.jpg", 8 * MiB, false},
+        {"\\Music\\lobby_ambience.wav", 90 * MiB, false},
+    };
+    U.Drives = {C, G};
     U.HWState.Resolutions[0] = VORLAN_RES_1080P;
     U.HWState.RefreshRate = VORLAN_REFRESH_30;
     return U;
