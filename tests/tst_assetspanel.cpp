@@ -1,5 +1,6 @@
 // The assets panel of a unit view: the table's texts, the label, deleting, the widened
 // panel, the initial metadata scan and its progress window, and live ingest updates.
+#include "streamcapture.h"
 #include "viewfixture.h"
 
 #include <QApplication>
@@ -71,20 +72,6 @@ void FillFromUnit(VorlanView& View)
     Handle.reset();
     View.AcceptAssets(Assets);
 }
-
-// Collects what one standard stream receives for its lifetime.
-class Capture
-{
-public:
-    explicit Capture(std::ostream& Stream) : Stream(Stream), Old(Stream.rdbuf(Buffer.rdbuf())) {}
-    ~Capture() { Stream.rdbuf(Old); }
-    std::string Text() const { return Buffer.str(); }
-
-private:
-    std::ostream& Stream;
-    std::ostringstream Buffer;
-    std::streambuf* Old;
-};
 
 AssetsLoadingDialog* LoadingWindow()
 {
