@@ -160,6 +160,14 @@ public:
     // Fills the metadata cache once, behind a progress window.
     void InitialAssetScan();
 
+    // A drag in the preset table ends with its drag object leaving the table: the new row order is sent then.
+    bool eventFilter(QObject* Obj, QEvent* Event) override;
+
+public slots:
+    // Preset commands
+    void CloneSelectedPresets();
+    void DeleteSelectedPresets();
+
 private slots:
     void ProcessViewUpdateFlags();
     void UpdateStatus();
@@ -187,6 +195,9 @@ private slots:
     void OnEnterKeyPressed();
     void OnAssetToggleClicked();
     void OnAssetDeleteClicked();
+    // Preset commands and reordering
+    void OnPresetRightClick(QPoint Loc);
+    void RebuildTabOrderings();
 
 private:
     ViewUpdateFlags PopViewUpdateFlags();
