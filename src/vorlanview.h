@@ -21,6 +21,10 @@
 #include <vector>
 
 class PlayHeadWidget;
+namespace Simulator
+{
+class SimulatorWidget;
+}
 class QSlider;
 class QTreeWidgetItem;
 
@@ -187,6 +191,8 @@ private slots:
     void OnEnterKeyPressed();
     void OnAssetToggleClicked();
     void OnAssetDeleteClicked();
+    // A pane of the read-only simulator changed its canvas's placement.
+    void OnSizingChanged();
 
 private:
     ViewUpdateFlags PopViewUpdateFlags();
@@ -236,6 +242,8 @@ private:
     MetadataCache MDCache;
     std::string GUID;
     std::string IP;
+    // Read-only; shows the unit's selected preset from copies that it owns.
+    ::Simulator::SimulatorWidget* Simulator = nullptr;
     PlayHeadWidget* ScrubBar = nullptr;
     std::unique_ptr<PresetTreeDelegate> PresetTreeDelegateObj;
     std::mutex FlagMutex;
