@@ -398,7 +398,9 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
         connect(Pane, &SimulatorPaneWidget::SizingChanged, this, [this] { emit SizingChanged(); });
         Pane->setToolTip(Cfg.Canvas->Assets.empty() ? QStringLiteral("No asset")
                                                     : QString::fromStdString(Cfg.Canvas->Assets.front().FullPath));
-        Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft);
+        // Aligned to the top as well: otherwise the row takes the height of its smallest pane
+        // and a taller pane (a landscape canvas beside a single one) loses its label strip.
+        Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft | Qt::AlignTop);
         Children.push_back(Pane);
     }
     VRLN_DEBUG("Success");
