@@ -203,6 +203,14 @@ void VorlanChooser::OnConnectClicked()
     if (!Handle)
         return;
     MainWin->AddView(Handle->GetSession());
+    // The main window may have been closed meanwhile; hiding the chooser would then
+    // leave the process running with no window at all.
+    if (!MainWin->isVisible())
+    {
+        MainWin->show();
+        MainWin->raise();
+        MainWin->activateWindow();
+    }
     hide();
     Handle.reset();
 }

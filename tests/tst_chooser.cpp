@@ -113,6 +113,7 @@ private slots:
     void doubleClickConnects();
     void doubleClickAcrossARefresh_data();
     void doubleClickAcrossARefresh();
+    void connectBringsBackTheMainWindow();
     void returnConnectsOnce_data();
     void returnConnectsOnce();
     void enterConnectsFromAddressBoxOnly();
@@ -413,6 +414,21 @@ void TestChooser::doubleClickAcrossARefresh()
         QVERIFY(VorlanSim::CallCount("", "GetLANVorlans") > Refreshes);
     QCOMPARE(TabTitles(), QStringList{Q(IPB) + ":Bravo"});
     QVERIFY(!Chooser->isVisible());
+}
+
+void TestChooser::connectBringsBackTheMainWindow()
+{
+    Refresh();
+    Main->close();
+    QVERIFY(!Main->isVisible());
+    QTest::mouseClick(Chooser->ConnectButton, Qt::LeftButton);
+
+    // The window that holds the new tab is back, in front; otherwise no window would be left.
+    QVERIFY(!Chooser->isVisible());
+    QVERIFY(Main->isVisible());
+    QCOMPARE(TabTitles(), QStringList{Q(IPA) + ":Alpha"});
+    QTRY_COMPARE(QApplication::activeWindow(), Main.get());
+    QCOMPARE(VisibleTopLevels(), 1);
 }
 
 void TestChooser::returnConnectsOnce_data()
