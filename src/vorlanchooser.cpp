@@ -160,10 +160,11 @@ void VorlanChooser::RefreshLANVorlans()
         for (size_t Idx = 0; Idx < Units.size(); ++Idx)
             if (Units[Idx].IP == Previous)
                 Reselect = VorlanFinderList->topLevelItem(static_cast<int>(Idx));
-    const QList<QTreeWidgetItem*> NowSelected = VorlanFinderList->selectedItems();
-    const bool AsWanted = VorlanFinderList->currentItem() == Reselect &&
-                          (Reselect ? NowSelected == QList<QTreeWidgetItem*>{Reselect} : NowSelected.isEmpty());
-    if (!AsWanted)
+    QList<QTreeWidgetItem*> Wanted;
+    if (Reselect)
+        Wanted << Reselect;
+    // Left alone when already so, not to disturb a click in progress.
+    if (VorlanFinderList->currentItem() != Reselect || VorlanFinderList->selectedItems() != Wanted)
         VorlanFinderList->setCurrentItem(Reselect);
     QTreeWidgetItem* First = VorlanFinderList->topLevelItem(0);
 
