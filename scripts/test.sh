@@ -4,6 +4,7 @@
 # Pass config names (normal asan tsan) to run only those.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/runtimedir.sh"
 "$root/scripts/deps.sh" build-essential cmake qtbase5-dev qtbase5-dev-tools ca-certificates
 
 jobs=$(nproc)

@@ -27,6 +27,12 @@ QString FromUtf8(const std::string& Text)
     return QString::fromUtf8(Text.data(), static_cast<int>(Text.size()));
 }
 
+void Subscribe(Vorlan::Session* Sess, VorlanView* View)
+{
+    for (const Vorlan::StateEventType Type : ViewEventTypes)
+        Sess->SetStateEventCallback(Type, &VorlanView::OnStateEvent, View);
+}
+
 } // namespace
 
 MainWindow::MainWindow() : QMainWindow(nullptr)
@@ -72,7 +78,10 @@ VorlanView* MainWindow::AddView(Vorlan::Session* Sess)
     std::string GUID;
     std::string Nick;
     if (Sess->GetUnitID(GUID, Nick) != Vorlan::VORLAN_STATUS_OK)
+    {
+        KeepFollowing(Sess);
         return nullptr;
+    }
 
     // The old view's callbacks belong to the session that this connection replaced.
     const auto Old = Views.find(GUID);
@@ -91,8 +100,7 @@ VorlanView* MainWindow::AddView(Vorlan::Session* Sess)
     View->AcceptAssets(Assets);
     View->AcceptPresetStates();
 
-    for (const Vorlan::StateEventType Type : ViewEventTypes)
-        Sess->SetStateEventCallback(Type, &VorlanView::OnStateEvent, View.get());
+    Subscribe(Sess, View.get());
 
     VorlanView* Added = View.get();
     Views[GUID] = std::move(View);
@@ -102,6 +110,22 @@ VorlanView* MainWindow::AddView(Vorlan::Session* Sess)
         Title += QStringLiteral(":") + FromUtf8(Nick);
     VorlanTabs->addTab(Added, Title);
     return Added;
+}
+
+void MainWindow::KeepFollowing(Vorlan::Session* Sess)
+{
+    // The registry filed Sess in place of the session that an open tab's callbacks were
+    // registered with; that tab stays, so it moves to Sess and re-reads what it missed meanwhile.
+    for (const auto& Entry : Views)
+    {
+        const std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(Entry.first);
+        if (!Handle || Handle->GetSession() != Sess)
+            continue;
+        Subscribe(Sess, Entry.second.get());
+        for (const Vorlan::StateEventType Type : ViewEventTypes)
+            Entry.second->SetViewUpdateFlag(Type);
+        return;
+    }
 }
 
 VorlanView* MainWindow::CurrentView() const

@@ -43,6 +43,8 @@ private:
 
     void CallPowerMethod(PowerMethod Ptr);
     VorlanView* CurrentView() const;
+    // After a reconnect whose unit could not be identified again.
+    void KeepFollowing(Vorlan::Session* Sess);
     // Keeps a view that left its tab until no operation can still be using it.
     void RetireView(std::unique_ptr<VorlanView> View);
 

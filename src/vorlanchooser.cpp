@@ -49,6 +49,34 @@ QString FromUtf8(const std::string& Text)
     return QString::fromUtf8(Text.data(), static_cast<int>(Text.size()));
 }
 
+constexpr int ColumnCount = static_cast<int>(ChooserColumn::MAX) - 1;
+
+QStringList RowTexts(const Vorlan::LANVorlan& Unit)
+{
+    QStringList Texts;
+    Texts.reserve(ColumnCount);
+    for (int Column = 0; Column < ColumnCount; ++Column)
+        Texts << QString();
+    Texts[VorlanChooser::ColumnTypeToIndex(ChooserColumn::IP)] = FromUtf8(Unit.IP);
+    Texts[VorlanChooser::ColumnTypeToIndex(ChooserColumn::NICKNAME)] =
+        Unit.Nickname == Unit.GUID ? QStringLiteral("(none)") : FromUtf8(Unit.Nickname);
+    Texts[VorlanChooser::ColumnTypeToIndex(ChooserColumn::TYPE)] = NameOf(UnitNames, Unit.Type);
+    Texts[VorlanChooser::ColumnTypeToIndex(ChooserColumn::GUID)] = FromUtf8(Unit.GUID);
+    Texts[VorlanChooser::ColumnTypeToIndex(ChooserColumn::ROLE)] = NameOf(RoleNames, Unit.CurrentRole);
+    Texts[VorlanChooser::ColumnTypeToIndex(ChooserColumn::VERSION)] = FromUtf8(Unit.CommunicatorVersion);
+    Texts[VorlanChooser::ColumnTypeToIndex(ChooserColumn::API)] = FromUtf8(Unit.APIVersion);
+    return Texts;
+}
+
+QStringList ItemTexts(const QTreeWidgetItem* Item)
+{
+    QStringList Texts;
+    Texts.reserve(ColumnCount);
+    for (int Column = 0; Column < ColumnCount; ++Column)
+        Texts << Item->text(Column);
+    return Texts;
+}
+
 } // namespace
 
 VorlanChooser* VorlanChooser::Instance = nullptr;
@@ -108,31 +136,37 @@ void VorlanChooser::RefreshLANVorlans()
         Previous = Selected.first()->text(ColumnTypeToIndex(ChooserColumn::IP)).toUtf8().toStdString();
     }
 
-    VorlanFinderList->clear();
-
-    QTreeWidgetItem* First = nullptr;
+    std::vector<QStringList> Rows;
+    Rows.reserve(Units.size());
     for (const Vorlan::LANVorlan& Unit : Units)
-    {
-        QStringList Texts;
-        Texts.reserve(static_cast<int>(ChooserColumn::MAX) - 1);
-        for (int Column = 0; Column < static_cast<int>(ChooserColumn::MAX) - 1; ++Column)
-            Texts << QString();
-        Texts[ColumnTypeToIndex(ChooserColumn::IP)] = FromUtf8(Unit.IP);
-        Texts[ColumnTypeToIndex(ChooserColumn::NICKNAME)] =
-            Unit.Nickname == Unit.GUID ? QStringLiteral("(none)") : FromUtf8(Unit.Nickname);
-        Texts[ColumnTypeToIndex(ChooserColumn::TYPE)] = NameOf(UnitNames, Unit.Type);
-        Texts[ColumnTypeToIndex(ChooserColumn::GUID)] = FromUtf8(Unit.GUID);
-        Texts[ColumnTypeToIndex(ChooserColumn::ROLE)] = NameOf(RoleNames, Unit.CurrentRole);
-        Texts[ColumnTypeToIndex(ChooserColumn::VERSION)] = FromUtf8(Unit.CommunicatorVersion);
-        Texts[ColumnTypeToIndex(ChooserColumn::API)] = FromUtf8(Unit.APIVersion);
+        Rows.push_back(RowTexts(Unit));
+
+    // Rows that still show the same unit keep their items: a double-click whose two
+    // presses straddle a refresh must land on the item that took the first press.
+    int Kept = 0;
+    while (Kept < VorlanFinderList->topLevelItemCount() && Kept < static_cast<int>(Rows.size()) &&
+           ItemTexts(VorlanFinderList->topLevelItem(Kept)) == Rows[static_cast<size_t>(Kept)])
+        ++Kept;
+    while (VorlanFinderList->topLevelItemCount() > Kept)
+        delete VorlanFinderList->takeTopLevelItem(VorlanFinderList->topLevelItemCount() - 1);
+    for (size_t Idx = static_cast<size_t>(Kept); Idx < Rows.size(); ++Idx)
         // Filled before it is inserted, so the header measures each row once.
-        auto* Row = new QTreeWidgetItem(Texts);
-        VorlanFinderList->addTopLevelItem(Row);
-        if (!First)
-            First = Row;
-        if (HadSelection && Unit.IP == Previous)
-            VorlanFinderList->setCurrentItem(Row);
-    }
+        VorlanFinderList->addTopLevelItem(new QTreeWidgetItem(Rows[Idx]));
+
+    // The previously selected unit's row is current again (the last one, should several share
+    // its address); without one, no row is.
+    QTreeWidgetItem* Reselect = nullptr;
+    if (HadSelection)
+        for (size_t Idx = 0; Idx < Units.size(); ++Idx)
+            if (Units[Idx].IP == Previous)
+                Reselect = VorlanFinderList->topLevelItem(static_cast<int>(Idx));
+    QList<QTreeWidgetItem*> Wanted;
+    if (Reselect)
+        Wanted << Reselect;
+    // Left alone when already so, not to disturb a click in progress.
+    if (VorlanFinderList->currentItem() != Reselect || VorlanFinderList->selectedItems() != Wanted)
+        VorlanFinderList->setCurrentItem(Reselect);
+    QTreeWidgetItem* First = VorlanFinderList->topLevelItem(0);
 
     // Never overwrite what the operator typed.
     if (!VorlanFinderList->currentItem() && VorlanIPBox->text().isEmpty() && First)
@@ -170,6 +204,14 @@ void VorlanChooser::OnConnectClicked()
     if (!Handle)
         return;
     MainWin->AddView(Handle->GetSession());
+    // The main window may have been closed meanwhile; hiding the chooser would then
+    // leave the process running with no window at all.
+    if (!MainWin->isVisible())
+    {
+        MainWin->show();
+        MainWin->raise();
+        MainWin->activateWindow();
+    }
     hide();
     Handle.reset();
 }

@@ -10,8 +10,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -47,6 +49,27 @@ int VisibleTopLevels()
         Count += Widget->isVisible() ? 1 : 0;
     return Count;
 }
+
+// Runs an action once, at the first mouse release that reaches the watched widget.
+class AtFirstRelease : public QObject
+{
+public:
+    AtFirstRelease(QWidget* Watched, std::function<void()> Action) : Action(std::move(Action))
+    {
+        Watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonRelease && Action)
+            std::exchange(Action, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> Action;
+};
 
 enum class Fault
 {
@@ -86,7 +109,11 @@ private slots:
     void clearedBoxStaysEmpty();
     void selectedUnitLeavesTheLAN();
     void typedAddressWins();
+    void sharedAddressSelectsTheLastRow();
     void doubleClickConnects();
+    void doubleClickAcrossARefresh_data();
+    void doubleClickAcrossARefresh();
+    void connectBringsBackTheMainWindow();
     void returnConnectsOnce_data();
     void returnConnectsOnce();
     void enterConnectsFromAddressBoxOnly();
@@ -325,6 +352,18 @@ void TestChooser::typedAddressWins()
     QVERIFY(!Chooser->isVisible());
 }
 
+void TestChooser::sharedAddressSelectsTheLastRow()
+{
+    VorlanSim::SetLAN({Unit(IPA, "guid-a", "Alpha"), Unit(IPB, "guid-b", "Bravo"), Unit(IPB, "guid-b2", "Bravo 2")});
+    Refresh();
+    QTest::mouseClick(ListViewport(), Qt::LeftButton, {}, RowCentre(1));
+    QCOMPARE(Chooser->VorlanFinderList->currentItem(), Row(1));
+    Refresh();
+    QCOMPARE(Chooser->VorlanFinderList->currentItem(), Row(2));
+    QCOMPARE(Chooser->VorlanFinderList->selectedItems(), QList<QTreeWidgetItem*>{Row(2)});
+    QCOMPARE(Chooser->VorlanIPBox->text(), Q(IPB));
+}
+
 void TestChooser::doubleClickConnects()
 {
     Refresh();
@@ -343,6 +382,53 @@ void TestChooser::doubleClickConnects()
     QCOMPARE(VorlanSim::SessionCount(IPB), 1);
     // The registry identified the unit once, the main window once more.
     QCOMPARE(VorlanSim::CallCount(IPB, "GetUnitID"), 2);
+}
+
+void TestChooser::doubleClickAcrossARefresh_data()
+{
+    QTest::addColumn<bool>("UnitJoins");
+    QTest::newRow("LAN unchanged") << false;
+    QTest::newRow("a unit joins at the end") << true;
+}
+
+void TestChooser::doubleClickAcrossARefresh()
+{
+    QFETCH(bool, UnitJoins);
+    Refresh();
+    const int Refreshes = VorlanSim::CallCount("", "GetLANVorlans");
+    // The list's timer fires between the two presses of the double-click.
+    AtFirstRelease Between(ListViewport(), [&] {
+        if (UnitJoins)
+        {
+            std::vector<VorlanSim::UnitConfig> Units = ThreeUnits();
+            Units.push_back(Unit("127.1.0.4", "guid-d", "Delta"));
+            VorlanSim::SetLAN(Units);
+        }
+        Refresh();
+    });
+    // Through the platform's input path, which turns the quick second press into the double-click.
+    QTest::mouseDClick(Chooser->windowHandle(), Qt::LeftButton, {}, ListViewport()->mapTo(Chooser.get(), RowCentre(1)));
+
+    QCOMPARE(Chooser->VorlanFinderList->topLevelItemCount(), UnitJoins ? 4 : 3);
+    if (!UnitJoins)
+        QVERIFY(VorlanSim::CallCount("", "GetLANVorlans") > Refreshes);
+    QCOMPARE(TabTitles(), QStringList{Q(IPB) + ":Bravo"});
+    QVERIFY(!Chooser->isVisible());
+}
+
+void TestChooser::connectBringsBackTheMainWindow()
+{
+    Refresh();
+    Main->close();
+    QVERIFY(!Main->isVisible());
+    QTest::mouseClick(Chooser->ConnectButton, Qt::LeftButton);
+
+    // The window that holds the new tab is back, in front; otherwise no window would be left.
+    QVERIFY(!Chooser->isVisible());
+    QVERIFY(Main->isVisible());
+    QCOMPARE(TabTitles(), QStringList{Q(IPA) + ":Alpha"});
+    QTRY_COMPARE(QApplication::activeWindow(), Main.get());
+    QCOMPARE(VisibleTopLevels(), 1);
 }
 
 void TestChooser::returnConnectsOnce_data()

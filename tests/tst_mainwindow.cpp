@@ -93,6 +93,8 @@ private slots:
     void tabTitles();
     void unidentifiedUnitAddsNoTab();
     void reconnectReplacesTheTab();
+    void failedReconnectKeepsTheTabFollowing_data();
+    void failedReconnectKeepsTheTabFollowing();
     void closeTab();
     void closeTabInsideTheViewsRedraw_data();
     void closeTabInsideTheViewsRedraw();
@@ -250,6 +252,45 @@ void TestMainWindow::reconnectReplacesTheTab()
     FireAll(IPA);
     QVERIFY(NewA);
     QCOMPARE(Main->VorlanTabs->count(), 2);
+}
+
+void TestMainWindow::failedReconnectKeepsTheTabFollowing_data()
+{
+    QTest::addColumn<bool>("ChangedMeanwhile");
+    QTest::newRow("unit changes afterwards") << false;
+    QTest::newRow("unit changes while it is asked again") << true;
+}
+
+void TestMainWindow::failedReconnectKeepsTheTabFollowing()
+{
+    QFETCH(bool, ChangedMeanwhile);
+    const Vorlan::Preset Encore = MakePreset(3, "Encore", 2);
+
+    QPointer<VorlanView> A = Connect(IPA);
+    QVERIFY(A);
+    QCOMPARE(A->PresetsView->topLevelItemCount(), 2);
+    {
+        std::unique_ptr<SessionHandle> Handle = Registry->CreateSessionByIP(IPA);
+        QVERIFY(Handle);
+        // No handle was alive, so the replaced session and the tab's callbacks are gone.
+        QCOMPARE(VorlanSim::SessionCount(IPA), 1);
+        if (ChangedMeanwhile)
+        {
+            VorlanSim::PutPreset(IPA, Encore);
+            VorlanSim::WaitForEvents();
+        }
+        VorlanSim::FailNext(IPA, "GetUnitID", 1);
+        QCOMPARE(Main->AddView(Handle->GetSession()), nullptr);
+    }
+    QCOMPARE(TabTitles(), QStringList{Q(IPA) + ":Alpha"});
+    QCOMPARE(Main->VorlanTabs->widget(0), A.data());
+
+    if (!ChangedMeanwhile)
+    {
+        VorlanSim::PutPreset(IPA, Encore);
+        VorlanSim::WaitForEvents();
+    }
+    QTRY_COMPARE(A->PresetsView->topLevelItemCount(), 3);
 }
 
 void TestMainWindow::closeTab()
