@@ -3,6 +3,7 @@
 #include "assetbrowser.h"
 #include "common.h"
 #include "playheadwidget.h"
+#include "simulator.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -111,7 +112,8 @@ const std::unordered_map<VorlanView::CountdownsColumn, std::string> VorlanView::
 
 VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     : QWidget(nullptr), MDCache(GUID), GUID(GUID), IP(IP),
-      BrowserDialog(std::make_unique<AssetBrowser>(GUID, false)), ScrubBar(new PlayHeadWidget(this))
+      BrowserDialog(std::make_unique<AssetBrowser>(GUID, false)),
+      Simulator(new ::Simulator::SimulatorWidget(this, MDCache, true)), ScrubBar(new PlayHeadWidget(this))
 {
     setupUi(this);
 
@@ -124,6 +126,11 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
 
     PresetTreeDelegateObj = std::make_unique<PresetTreeDelegate>(PresetsView);
     PresetsView->setItemDelegate(PresetTreeDelegateObj.get());
+
+    Simulator->SetPreset(nullptr, nullptr, false);
+    ReplacePlaceholder(SimulatorLayout, SimulatorPlaceholder, Simulator);
+    SimulatorPlaceholder = nullptr;
+    SimulatorLayoutWidget->setMinimumHeight(static_cast<int>((::Simulator::SimulatorPaneConfig::CalcROBaseSize() + 16) * 2));
 
     ReplacePlaceholder(TransportGrid, ScrubBar_, ScrubBar);
     ScrubBar_ = nullptr;
@@ -183,6 +190,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     SimulatorCheckBox->setChecked(true);
     connect(SimulatorCheckBox, &QCheckBox::stateChanged, this,
             [this](int State) { SimulatorLayoutWidget->setVisible(State != 0); });
+    connect(Simulator, &::Simulator::SimulatorWidget::SizingChanged, this, &VorlanView::OnSizingChanged);
 
     connect(BrightnessSel, &QSlider::valueChanged, this,
             [this](int V) { OnVideoSliderChanged(V / 100.0f, &Vorlan::PinnedAsset::Brightness); });
@@ -527,6 +535,8 @@ void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Prese
 
     UpdatePresetLabels(P);
 
+    Simulator->SetPreset(new Vorlan::Preset(P), new Vorlan::PresetState(S), true);
+
     ScrubBar->SetTrim(P.InPosition != 0 ? P.InPosition : S.TRT, P.OutPosition);
     ScrubBar->SetShowPlayHead(S.IsPlaying);
 
@@ -542,6 +552,15 @@ void VorlanView::AcceptPresetStates()
     if (Handle->GetSession()->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
         return;
     AcceptPresets(Presets);
+}
+
+void VorlanView::OnSizingChanged()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    if (const Vorlan::Preset* P = Simulator->GetPreset())
+        Handle->GetSession()->UpdatePreset(*P);
 }
 
 std::unordered_map<int, Vorlan::PresetState> VorlanView::GetPresetStates(Vorlan::Session* Sess)

@@ -22,6 +22,10 @@
 
 class AssetBrowser;
 class PlayHeadWidget;
+namespace Simulator
+{
+class SimulatorWidget;
+}
 class QSlider;
 class QTreeWidgetItem;
 
@@ -189,6 +193,8 @@ private slots:
     void OnAssetToggleClicked();
     void OnAssetImportClicked();
     void OnAssetDeleteClicked();
+    // A pane of the read-only simulator changed its canvas's placement.
+    void OnSizingChanged();
 
 private:
     ViewUpdateFlags PopViewUpdateFlags();
@@ -239,6 +245,8 @@ private:
     std::string GUID;
     std::string IP;
     std::unique_ptr<AssetBrowser> BrowserDialog;
+    // Read-only; shows the unit's selected preset from copies that it owns.
+    ::Simulator::SimulatorWidget* Simulator = nullptr;
     PlayHeadWidget* ScrubBar = nullptr;
     std::unique_ptr<PresetTreeDelegate> PresetTreeDelegateObj;
     std::mutex FlagMutex;
