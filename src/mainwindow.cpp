@@ -121,12 +121,14 @@ void MainWindow::OnEditPresetClicked()
 
 void MainWindow::OnClonePresetClicked()
 {
-    // Not wired yet: forwards to the current view's CloneSelectedPresets once VorlanView has its preset commands.
+    if (VorlanView* View = CurrentView())
+        View->CloneSelectedPresets();
 }
 
 void MainWindow::OnDeletePresetClicked()
 {
-    // Not wired yet: forwards to the current view's DeleteSelectedPresets once VorlanView has its preset commands.
+    if (VorlanView* View = CurrentView())
+        View->DeleteSelectedPresets();
 }
 
 void MainWindow::OnTabCloseClick(int Idx)

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <map>
 #include <unordered_set>
 
 namespace
@@ -185,6 +187,8 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(ResetTrimButton, &QPushButton::clicked, this, &VorlanView::OnResetTrimClicked);
     connect(InPointButton, &QPushButton::clicked, this, &VorlanView::OnSetInPointClicked);
     connect(OutPointButton, &QPushButton::clicked, this, &VorlanView::OnSetOutPointClicked);
+    connect(DeletePresetsButton, &QPushButton::clicked, this, &VorlanView::DeleteSelectedPresets);
+    connect(DupPresetsButton, &QPushButton::clicked, this, &VorlanView::CloneSelectedPresets);
 
     // The box starts checked so the simulator area stays visible as the form made it.
     SimulatorCheckBox->setChecked(true);
@@ -237,7 +241,9 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     UpdatePresetLabels(Vorlan::Preset());
     UpdateAssetsLabel({});
 
+    PresetsView->installEventFilter(this);
     PresetsView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PresetsView, &QTreeWidget::customContextMenuRequested, this, &VorlanView::OnPresetRightClick);
 
     ViewUpdateTimer->start(100);
     StatusUpdateTimer->start(250);
@@ -713,6 +719,111 @@ void VorlanView::OnPresetSelected()
         Sess->SelectPreset(PK);
 
     SetBaseTRT(Sess, PK);
+}
+
+// Preset commands and reordering
+
+void VorlanView::CloneSelectedPresets()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+
+    // In number order, so the copies are numbered as their originals are.
+    std::unordered_map<int, Vorlan::Preset> Selected = GetSelectedPresets(Sess);
+    std::map<int, Vorlan::Preset*> ByPK;
+    for (auto& Entry : Selected)
+        ByPK.emplace(Entry.first, &Entry.second);
+    for (const auto& Entry : ByPK)
+    {
+        Vorlan::Preset& Copy = *Entry.second;
+        Copy.PK = 0;
+        Copy.Name += " - copy";
+        Sess->CreatePreset(Copy);
+    }
+}
+
+void VorlanView::DeleteSelectedPresets()
+{
+    const QList<QTreeWidgetItem*> Rows = GetSelectedPresetItems();
+    if (Rows.isEmpty())
+        return;
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+
+    const int PKColumn = PresetColumnTypeToIndex(PresetColumn::PK);
+    std::vector<int> Numbers;
+    for (const QTreeWidgetItem* Row : Rows)
+        Numbers.push_back(Row->text(PKColumn).toInt());
+    for (const int PK : Numbers)
+        Handle->GetSession()->DeletePreset(PK);
+}
+
+void VorlanView::OnPresetRightClick(QPoint Loc)
+{
+    const QPoint Where = PresetsView->viewport()->mapToGlobal(Loc);
+
+    QMenu Menu;
+    QAction* Edit = Menu.addAction("Edit");
+    QAction* Clone = Menu.addAction("Clone");
+    QAction* Delete = Menu.addAction("Delete");
+    connect(Clone, &QAction::triggered, &Menu, [this] { CloneSelectedPresets(); });
+    connect(Delete, &QAction::triggered, &Menu, [this] { DeleteSelectedPresets(); });
+    // Edit works on one preset; with several rows it is offered but disabled.
+    Edit->setEnabled(GetSelectedPresetItems().size() <= 1);
+
+    Menu.exec(Where);
+}
+
+bool VorlanView::eventFilter(QObject* Obj, QEvent* Event)
+{
+    if (Obj == PresetsView && Event->type() == QEvent::ChildRemoved)
+    {
+        RebuildTabOrderings();
+        return true;
+    }
+    return QWidget::eventFilter(Obj, Event);
+}
+
+void VorlanView::RebuildTabOrderings()
+{
+    // The empty status text of every row matches, so this is every row in table order.
+    const QList<QTreeWidgetItem*> Rows =
+        PresetsView->findItems("*", Qt::MatchWildcard, PresetColumnTypeToIndex(PresetColumn::STATUS));
+    if (Rows.isEmpty())
+        return;
+
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    Vorlan::Session* Sess = Handle->GetSession();
+    std::vector<Vorlan::Preset> Presets;
+    if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+        return;
+    std::unordered_map<int, Vorlan::Preset*> ByPK;
+    for (Vorlan::Preset& P : Presets)
+        ByPK.emplace(P.PK, &P);
+
+    // Numbers and places are taken before anything is sent, while the rows are surely those of this table.
+    const int PKColumn = PresetColumnTypeToIndex(PresetColumn::PK);
+    std::vector<std::pair<int, int>> Places;
+    for (QTreeWidgetItem* Row : Rows)
+        Places.emplace_back(Row->text(PKColumn).toInt(), PresetsView->indexOfTopLevelItem(Row));
+
+    for (const auto& Place : Places)
+    {
+        const auto It = ByPK.find(Place.first);
+        if (It == ByPK.end())
+        {
+            std::cerr << "No preset " << Place.first << " in Items" << std::endl;
+            continue;
+        }
+        Vorlan::Preset& P = *It->second;
+        P.TabDisplayOrder.emplace(0, Vorlan::TabOrdering(0, 0)).first->second.Index = Place.second;
+        Sess->UpdatePreset(P);
+    }
 }
 
 // Gotos and countdowns

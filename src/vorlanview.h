@@ -165,6 +165,14 @@ public:
     // Fills the metadata cache once, behind a progress window.
     void InitialAssetScan();
 
+    // A drag in the preset table ends with its drag object leaving the table: the new row order is sent then.
+    bool eventFilter(QObject* Obj, QEvent* Event) override;
+
+public slots:
+    // Preset commands
+    void CloneSelectedPresets();
+    void DeleteSelectedPresets();
+
 private slots:
     void ProcessViewUpdateFlags();
     void UpdateStatus();
@@ -193,6 +201,9 @@ private slots:
     void OnAssetToggleClicked();
     void OnAssetImportClicked();
     void OnAssetDeleteClicked();
+    // Preset commands and reordering
+    void OnPresetRightClick(QPoint Loc);
+    void RebuildTabOrderings();
     // A pane of the read-only simulator changed its canvas's placement.
     void OnSizingChanged();
 

@@ -394,6 +394,10 @@ void TestVorlanSim::presets()
     // Numbers are not reused.
     QCOMPARE(S.CreatePreset(New), VORLAN_STATUS_OK);
     QVERIFY(FindPreset(VorlanSim::Presets(IPA), 4));
+    // A preset that carries a number is not a new one.
+    New.PK = 2;
+    QCOMPARE(S.CreatePreset(New), VORLAN_STATUS_FAILED);
+    QCOMPARE(VorlanSim::Presets(IPA).size(), size_t(3));
 }
 
 void TestVorlanSim::playbackCountsDown()

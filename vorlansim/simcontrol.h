@@ -28,6 +28,8 @@
 //   FailNext is consumed. A Reconnect that brings it back up queues one
 //   presets, preset-states, assets and hardware-state event for it.
 // - New pinned assets have Hue, Saturation, Brightness and Contrast 0.
+// - CreatePreset refuses a preset whose PK is not 0 and gives the new one the
+//   next free number.
 #pragma once
 
 #include "include/libvorlan.h"

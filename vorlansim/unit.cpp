@@ -142,6 +142,9 @@ void Unit::PutPreset(const Preset& P)
 
 StatusCode Unit::CreatePreset(const Preset& P)
 {
+    // Only a preset without a number is new.
+    if (P.PK != 0)
+        return VORLAN_STATUS_FAILED;
     Preset Copy = P;
     Copy.PK = NextPK++;
     NoteMarkIDs(Copy);
