@@ -67,7 +67,8 @@ private:
         Presets.push_back(Loose);
         // No state event reaches the view, so no redraw can replace the rows during a drag.
         QVERIFY(Unit.Open(MakeUnit(Presets), false));
-        Unit.View->resize(700, 500);
+        // Tall enough that every row shows beside the canvas layout area.
+        Unit.View->resize(1000, 900);
         Unit.View->show();
         QVERIFY(QTest::qWaitForWindowExposed(Unit.View.get()));
         QCOMPARE(Numbers(), (QStringList{"11", "12", "13", "14", "15"}));
