@@ -39,6 +39,26 @@ struct Clip
     Vorlan::Size2D Resolution;
 };
 
+inline const Vorlan::Size2D HD = Size(1920, 1080);
+// On a 1920 x 1080 canvas these two tell all fifteen placements apart: the square clip every
+// placement but the Scale ones along its fitted height, the wide clip those.
+inline const Clip Square{"C:\\Assets\\square.mov", Size(1000, 1000)};
+inline const Clip Wide{"C:\\Assets\\wide.mov", Size(3840, 1080)};
+
+// Puts a ready asset on the unit and gives its metadata entry to fill in.
+inline Vorlan::AssetMetadata& AddAsset(VorlanSim::UnitConfig& Unit, const std::string& Path)
+{
+    Vorlan::Asset A;
+    A.FullPath = Path;
+    A.Checksum = "sum-" + Path;
+    A.TotalSize = A.CurrentSize = 1 << 20;
+    A.Status = Vorlan::VORLAN_ASSETSTATE_READY;
+    Unit.Assets.push_back(A);
+    Vorlan::AssetMetadata& M = Unit.Metadata[Path];
+    M.FilePath = Path;
+    return M;
+}
+
 inline VorlanSim::UnitConfig MakeUnit(const std::vector<Clip>& Clips)
 {
     VorlanSim::UnitConfig Unit;
@@ -47,14 +67,7 @@ inline VorlanSim::UnitConfig MakeUnit(const std::vector<Clip>& Clips)
     Unit.Nickname = "Simulator bench";
     for (const Clip& C : Clips)
     {
-        Vorlan::Asset A;
-        A.FullPath = C.Path;
-        A.Checksum = "sum-" + C.Path;
-        A.TotalSize = A.CurrentSize = 1 << 20;
-        A.Status = Vorlan::VORLAN_ASSETSTATE_READY;
-        Unit.Assets.push_back(A);
-        Vorlan::AssetMetadata& M = Unit.Metadata[C.Path];
-        M.FilePath = C.Path;
+        Vorlan::AssetMetadata& M = AddAsset(Unit, C.Path);
         M.VideoFormat = "h264";
         M.Resolution = C.Resolution;
         M.Duration = 60000;

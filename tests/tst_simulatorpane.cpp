@@ -19,13 +19,7 @@ using Simulator::SimulatorPaneWidget;
 namespace
 {
 
-const Vorlan::Size2D HD = Size(1920, 1080);
-
-// Clip sizes on a 1920 x 1080 canvas. Between them the square and the wide clip tell all
-// fifteen placements apart: the square one every placement but the Scale ones along its
-// fitted height, the wide one those.
-const Clip Square{"C:\\Assets\\square.mov", Size(1000, 1000)};
-const Clip Wide{"C:\\Assets\\wide.mov", Size(3840, 1080)};
+// Further clip sizes on a 1920 x 1080 canvas.
 const Clip Full{"C:\\Assets\\full.mov", Size(1920, 1080)};
 // As wide (or high) as the canvas and larger the other way: Native placements fall together
 // along one axis while Scale shrinks the clip.

@@ -1,0 +1,214 @@
+// The unit view's read-only simulator: where it sits, that it shows the canvases of the
+// preset the unit reports as selected, that a placement changed in a pane reaches the unit
+// once, and that redraws rebuild the panes without sending anything.
+#include "simfixture.h"
+#include "simulator.h"
+#include "viewfixture.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using ViewFixture::UnitIP;
+using Simulator::SimulatorPaneWidget;
+using Simulator::SimulatorWidget;
+using SimFixture::Clip;
+using SimFixture::CubeText;
+using SimFixture::Shown;
+using SimFixture::Size;
+using SimFixture::Square;
+using SimFixture::Wide;
+
+namespace
+{
+
+constexpr int32_t WidePK = 1;   // landscape canvas over outputs 1-2 and a single canvas
+constexpr int32_t SinglePK = 2; // one single canvas
+constexpr int32_t PortraitPK = 3;
+
+Vorlan::CanvasInfo Canvas(uint32_t Index, const Clip& C, Vorlan::Size2D Dimensions, uint32_t Outputs,
+                          Vorlan::CanvasOrientationEnum Orientation, Vorlan::EasyCanvasAlignment Alignment)
+{
+    Vorlan::CanvasInfo Result = SimFixture::MakeCanvas(Index, Dimensions, Outputs, Orientation);
+    Vorlan::AttachAssetToCanvas(Alignment, C.Path, C.Resolution, Result);
+    return Result;
+}
+
+Vorlan::Preset WidePreset()
+{
+    Vorlan::Preset P = ViewFixture::MakePreset(WidePK, "Wide", 0);
+    P.Loop = 2;
+    P.Canvases = {Canvas(0, Wide, Size(3840, 1080), 2, Vorlan::CanvasOrientationEnum::Landscape,
+                         Vorlan::VORLAN_ECALIGN_SCALED_CENTERED),
+                  Canvas(1, Square, Size(1920, 1080), 1, Vorlan::CanvasOrientationEnum::Single,
+                         Vorlan::VORLAN_ECALIGN_SCALED_CENTERED)};
+    return P;
+}
+
+VorlanSim::UnitConfig Unit()
+{
+    Vorlan::Preset Single = ViewFixture::MakePreset(SinglePK, "Single", 1);
+    Single.Canvases = {Canvas(0, Wide, Size(1920, 1080), 1, Vorlan::CanvasOrientationEnum::Single,
+                              Vorlan::VORLAN_ECALIGN_STRETCHED)};
+    Vorlan::Preset Portrait = ViewFixture::MakePreset(PortraitPK, "Portrait", 2);
+    Portrait.Canvases = {Canvas(0, Square, Size(1080, 1920), 1, Vorlan::CanvasOrientationEnum::Portrait,
+                                Vorlan::VORLAN_ECALIGN_CENTERED)};
+    VorlanSim::UnitConfig U = ViewFixture::MakeUnit({WidePreset(), Single, Portrait}, WidePK);
+    const VorlanSim::UnitConfig Media = SimFixture::MakeUnit({Square, Wide});
+    U.Assets = Media.Assets;
+    U.Metadata = Media.Metadata;
+    return U;
+}
+
+const Vorlan::Preset* UnitPreset(const std::vector<Vorlan::Preset>& Presets, int32_t PK)
+{
+    for (const Vorlan::Preset& P : Presets)
+        if (P.PK == PK)
+            return &P;
+    return nullptr;
+}
+
+} // namespace
+
+class TestSimulatorView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(View.Open(Unit())); }
+    void cleanup() { View.Close(); }
+
+    void SimulatorTakesThePlaceholder();
+    void ShowsTheUnitsSelectedPreset();
+    void PlacementChangeSendsOneUpdate();
+    void RedrawRebuildsWithoutSending();
+    void ModeBoxLockedWhilePlaying();
+
+private:
+    SimulatorWidget* Sim() const { return View.View->findChild<SimulatorWidget*>(); }
+    SimulatorPaneWidget* Pane(int Column) const
+    {
+        auto* Grid = qobject_cast<QGridLayout*>(Sim()->layout());
+        QLayoutItem* Item = Grid ? Grid->itemAtPosition(0, Column) : nullptr;
+        return Item ? qobject_cast<SimulatorPaneWidget*>(Item->widget()) : nullptr;
+    }
+    int PaneCount() const { return Sim()->findChildren<SimulatorPaneWidget*>().size(); }
+    QString Controls(int Column) const
+    {
+        const Simulator::SimButtonStates S = Pane(Column)->GetButtonStates();
+        return QStringLiteral("%1%2%3%4%5").arg(S.SizerBox).arg(S.Up).arg(S.Down).arg(S.Left).arg(S.Right);
+    }
+    void Show()
+    {
+        View.View->show();
+        QVERIFY(QTest::qWaitForWindowExposed(View.View.get()));
+    }
+
+    ViewFixture::Rig View;
+};
+
+void TestSimulatorView::SimulatorTakesThePlaceholder()
+{
+    QVERIFY(!View.View->findChild<QLabel*>("SimulatorPlaceholder"));
+    auto* Area = View.View->findChild<QFrame*>("SimulatorLayoutWidget");
+    auto* Layout = Area->findChild<QGridLayout*>("SimulatorLayout");
+    QVERIFY(Sim());
+    QCOMPARE(Sim()->parentWidget(), Area);
+    QCOMPARE(Layout->itemAtPosition(0, 1)->widget(), Sim());
+    // (72 + 16) x 2 on the small test screen.
+    QCOMPARE(Area->minimumHeight(), 176);
+}
+
+void TestSimulatorView::ShowsTheUnitsSelectedPreset()
+{
+    QCOMPARE(PaneCount(), 2);
+    QCOMPARE(Sim()->GetPreset()->PK, WidePK);
+    QCOMPARE(Shown(Pane(0)->findChild<QLabel*>("OutputsLabel")), QString("Outputs 1-2"));
+    QCOMPARE(Shown(Pane(0)->findChild<QLabel*>("ResLabel")), QString("3840x1080"));
+    QCOMPARE(Shown(Pane(0)->findChild<QLabel*>("PaneLabel")), QString::fromStdString(Wide.Path));
+    QCOMPARE(Shown(Pane(1)->findChild<QLabel*>("OutputsLabel")), QString("Output 3"));
+    QCOMPARE(Controls(1), QString("10000")); // Scale, no arrow
+    for (int Column = 0; Column < 2; ++Column)
+        QVERIFY(Pane(Column)->findChild<QPushButton*>("ClearButton")->isHidden());
+
+    // The unit selects another preset: the simulator follows on the next refresh.
+    View.Session()->GetSession()->SelectPreset(SinglePK);
+    View.Refresh();
+    QCOMPARE(PaneCount(), 1);
+    QCOMPARE(Sim()->GetPreset()->PK, SinglePK);
+    QCOMPARE(Controls(0), QString("20000")); // Stretch
+    QCOMPARE(Pane(0)->toolTip(), QString::fromStdString(Wide.Path));
+
+    // A layout that the simulator refuses shows no pane.
+    View.Session()->GetSession()->SelectPreset(PortraitPK);
+    View.Refresh();
+    QCOMPARE(PaneCount(), 0);
+    QCOMPARE(View.Calls("UpdatePreset"), 0);
+}
+
+void TestSimulatorView::PlacementChangeSendsOneUpdate()
+{
+    Show();
+    QTest::mouseClick(Pane(1)->findChild<QPushButton*>("LeftArrow"), Qt::LeftButton);
+    QCOMPARE(View.Calls("UpdatePreset"), 1);
+
+    const std::vector<Vorlan::Preset> Presets = View.UnitPresets();
+    const Vorlan::Preset* Sent = UnitPreset(Presets, WidePK);
+    QVERIFY(Sent);
+    const Vorlan::Preset Before = WidePreset();
+    QCOMPARE(Sent->Canvases.size(), size_t(2));
+    QCOMPARE(SimFixture::CanvasText(Sent->Canvases[0]), SimFixture::CanvasText(Before.Canvases[0]));
+    QCOMPARE(Sent->Canvases[1].Assets.size(), size_t(1));
+    QCOMPARE(CubeText(Sent->Canvases[1].Assets[0].PinnedCoords),
+             CubeText(SimFixture::PlacementOf(Before.Canvases[1], Vorlan::VORLAN_ECALIGN_SCALED_LEFT, Square.Resolution)));
+    QCOMPARE(Sent->Name, Before.Name);
+    QCOMPARE(Sent->Loop, Before.Loop);
+
+    // The unit reports the change; the redraw shows it and sends nothing more.
+    View.Refresh();
+    QCOMPARE(Controls(1), QString("10010")); // Scale, left
+    QCOMPARE(View.Calls("UpdatePreset"), 1);
+}
+
+void TestSimulatorView::RedrawRebuildsWithoutSending()
+{
+    const QPointer<SimulatorPaneWidget> Old = Pane(1);
+
+    // Another operator moves the asset; the redraw makes new panes.
+    Vorlan::Preset Changed = WidePreset();
+    Vorlan::CanvasInfo& C = Changed.Canvases[1];
+    C.Assets.clear();
+    Vorlan::AttachAssetToCanvas(Vorlan::VORLAN_ECALIGN_SCALED_RIGHT, Square.Path, Square.Resolution, C);
+    VorlanSim::PutPreset(UnitIP, Changed);
+    View.Refresh();
+
+    QVERIFY(Old.isNull());
+    QCOMPARE(PaneCount(), 2);
+    QCOMPARE(Controls(1), QString("10001")); // Scale, right
+
+    // An event without a change rebuilds as well.
+    VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_PRESETSTATES);
+    View.Refresh();
+    QCOMPARE(Controls(1), QString("10001"));
+    QCOMPARE(View.Calls("UpdatePreset"), 0);
+}
+
+void TestSimulatorView::ModeBoxLockedWhilePlaying()
+{
+    auto* Box = Pane(0)->findChild<QComboBox*>("SizingBox");
+    QVERIFY(Box->isEnabled());
+    QCOMPARE(Box->toolTip(), QString("Click to change scale mode"));
+
+    View.Session()->GetSession()->Take(WidePK);
+    View.Refresh();
+    Box = Pane(0)->findChild<QComboBox*>("SizingBox");
+    QVERIFY(!Box->isEnabled());
+    QCOMPARE(Box->toolTip(), QString("Scale mode cannot be changed while the preset is running."));
+    QVERIFY(Pane(0)->findChild<QPushButton*>("LeftArrow")->isEnabled());
+    QCOMPARE(View.Calls("UpdatePreset"), 0);
+}
+
+QTEST_MAIN(TestSimulatorView)
+#include "tst_simulatorview.moc"
