@@ -2,6 +2,7 @@
 // panels of a loaded preset, the form's rules, what a save compiles, Return and Escape, and
 // placing and removing assets through the panes and the builder's own browser.
 #include "assetbrowser.h"
+#include "combochoice.h"
 #include "presetbuilder.h"
 #include "simfixture.h"
 #include "simulator.h"
@@ -211,21 +212,6 @@ private:
     {
         Box->selectAll();
         QTest::keyClicks(Box, Text);
-    }
-    // Picks an entry in the link box's list, as the operator does, also the one already shown.
-    static void ChooseLink(QComboBox* Box, const QString& Text)
-    {
-        const int Target = Box->findText(Text);
-        QVERIFY2(Target >= 0, qPrintable(Text));
-        Box->showPopup();
-        QAbstractItemView* List = Box->view();
-        QTRY_VERIFY(List->isVisible());
-        QTest::keyClick(List, Qt::Key_Home);
-        for (int I = 0; I < Target; ++I)
-            QTest::keyClick(List, Qt::Key_Down);
-        QTest::keyClick(List, Qt::Key_Return);
-        QTRY_VERIFY(!List->isVisible());
-        QCOMPARE(Box->currentText(), Text);
     }
     // Clicks the picture area of a pane.
     static void ClickPane(Simulator::SimulatorPaneWidget* Pane)
@@ -678,7 +664,7 @@ void TestPresetBuilder::typedInputSurvivesPaneRedraws()
     Click(Builder->FadeCheck);
     Type(Builder->FadeSpin, "6");
     Click(Builder->FreezeCheck);
-    ChooseLink(Builder->LinkSelect, "3 - Walk-in");
+    ChooseInList(Builder->LinkSelect, "3 - Walk-in");
     const QString Before = Controls();
 
     if (Place)
@@ -747,7 +733,7 @@ void TestPresetBuilder::linkChoices()
     Show();
 
     if (!Chosen.isEmpty())
-        ChooseLink(Builder->LinkSelect, Chosen);
+        ChooseInList(Builder->LinkSelect, Chosen);
     if (Refill)
     {
         std::vector<Vorlan::Preset> List = {Named(5, "Opening"), Named(3, "Walk-in")};
