@@ -122,25 +122,23 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
     SaveS->setObjectName("SaveS");
     auto* CloseS = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
     CloseS->setObjectName("CloseS");
+    // The window is hidden before its owner hears of it.
+    const auto Save = [this] {
+        hide();
+        emit CreateClicked();
+    };
+    const auto Close = [this] {
+        hide();
+        emit CloseClicked();
+    };
     // Return saves only when Save could be pressed: with a name.
-    connect(SaveS, &QShortcut::activated, this, [this] {
-        if (PresetNameBox->text().isEmpty())
-            return;
-        hide();
-        emit CreateClicked();
+    connect(SaveS, &QShortcut::activated, this, [this, Save] {
+        if (!PresetNameBox->text().isEmpty())
+            Save();
     });
-    connect(CloseS, &QShortcut::activated, this, [this] {
-        hide();
-        emit CloseClicked();
-    });
-    connect(CloseButton, &QPushButton::clicked, this, [this] {
-        hide();
-        emit CloseClicked();
-    });
-    connect(CreateButton, &QPushButton::clicked, this, [this] {
-        hide();
-        emit CreateClicked();
-    });
+    connect(CloseS, &QShortcut::activated, this, Close);
+    connect(CloseButton, &QPushButton::clicked, this, Close);
+    connect(CreateButton, &QPushButton::clicked, this, Save);
 
     connect(FadeCheck, &QCheckBox::toggled, this, [this](bool Checked) {
         FadeSpin->setEnabled(Checked);
