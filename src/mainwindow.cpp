@@ -135,12 +135,14 @@ VorlanView* MainWindow::CurrentView() const
 
 void MainWindow::OnCreatePresetClicked()
 {
-    // Not wired yet: forwards to the current view's ToggleCreatePreset once VorlanView has its preset commands.
+    if (VorlanView* View = CurrentView())
+        View->ToggleCreatePreset();
 }
 
 void MainWindow::OnEditPresetClicked()
 {
-    // Not wired yet: forwards to the current view's EditSelectedPreset once VorlanView has its preset commands.
+    if (VorlanView* View = CurrentView())
+        View->EditSelectedPreset();
 }
 
 void MainWindow::OnClonePresetClicked()

@@ -1,10 +1,26 @@
 #include "presetbuilder.h"
 
+#include "assetbrowser.h"
+#include "common.h"
+#include "sessionmanager.h"
 #include "simulator.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QString>
 #include <QTime>
+#include <QtGlobal>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace
@@ -55,3 +71,320 @@ PlayerPanelWidget::PlayerPanelWidget(Vorlan::Player PlayerNum, MetadataCache* MD
 }
 
 PlayerPanelWidget::~PlayerPanelWidget() = default;
+
+// Preset builder
+
+namespace
+{
+
+const QString NoLinkText = QStringLiteral("None");
+
+QString LinkEntryText(const Vorlan::Preset& P)
+{
+    return QString::number(P.PK) + " - " + QString::fromStdString(P.Name);
+}
+
+// The number that an entry of the link box starts with; 0 without a leading digit.
+int32_t LeadingNumber(const QString& Text)
+{
+    int64_t Number = 0;
+    for (int I = 0; I < Text.size() && I < 255 && Text[I].isDigit(); ++I)
+    {
+        Number = Number * 10 + Text[I].digitValue();
+        // An absurdly long number is no preset of the list; it must not overflow.
+        if (Number > std::numeric_limits<int32_t>::max())
+            return 0;
+    }
+    return static_cast<int32_t>(Number);
+}
+
+// The fade box counts whole seconds. A stored fade is rounded to the nearest second (halves
+// up), and a fade that is not 0 shows at least 1 s, so loading and saving never drops it.
+int FadeSecondsOf(int32_t FadeOutMS)
+{
+    if (FadeOutMS == 0)
+        return 0;
+    const int64_t Seconds = (static_cast<int64_t>(FadeOutMS) + 500) / 1000;
+    return static_cast<int>(std::clamp<int64_t>(Seconds, 1, 99));
+}
+
+} // namespace
+
+PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
+    : QWidget(nullptr), GUID(GUID), CurPreset(std::make_unique<Vorlan::Preset>()),
+      BrowserDialog(std::make_unique<AssetBrowser>(GUID, true)),
+      SimWidget(new Simulator::SimulatorWidget(this, MDCache, false)), MDCache(MDCache)
+{
+    setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
+
+    auto* SaveS = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WindowShortcut);
+    SaveS->setObjectName("SaveS");
+    auto* CloseS = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    CloseS->setObjectName("CloseS");
+    // The window is hidden before its owner hears of it.
+    const auto Save = [this] {
+        hide();
+        emit CreateClicked();
+    };
+    const auto Close = [this] {
+        hide();
+        emit CloseClicked();
+    };
+    // Return saves only when Save could be pressed: with a name.
+    connect(SaveS, &QShortcut::activated, this, [this, Save] {
+        if (!PresetNameBox->text().isEmpty())
+            Save();
+    });
+    connect(CloseS, &QShortcut::activated, this, Close);
+    connect(CloseButton, &QPushButton::clicked, this, Close);
+    connect(CreateButton, &QPushButton::clicked, this, Save);
+
+    connect(FadeCheck, &QCheckBox::toggled, this, [this](bool Checked) {
+        FadeSpin->setEnabled(Checked);
+        if (!Checked)
+            FadeSpin->setValue(0);
+    });
+    connect(FreezeCheck, &QCheckBox::toggled, this, [this](bool Checked) {
+        LoopForeverCheck->setEnabled(!Checked);
+        if (Checked)
+        {
+            LoopForeverCheck->setChecked(false);
+            LoopSpin->setValue(0);
+        }
+        LoopSpin->setEnabled(!LoopForeverCheck->isChecked() && !Checked);
+    });
+    connect(LoopForeverCheck, &QCheckBox::toggled, this, [this](bool Checked) {
+        LoopSpin->setEnabled(!Checked);
+        if (Checked)
+            LoopSpin->setValue(0);
+    });
+    connect(PresetNameBox, &QLineEdit::textChanged, this,
+            [this](const QString& Text) { CreateButton->setEnabled(!Text.isEmpty()); });
+    // Only the operator's choice: refills and redraws do not count.
+    connect(LinkSelect, QOverload<int>::of(&QComboBox::activated), this, [this](int) { UnlistedLink = 0; });
+
+    SimulatorGrid->addWidget(SimWidget, 0, 0);
+    connect(SimWidget, &Simulator::SimulatorWidget::SizingChanged, this, &PresetBuilder::RedrawPlayerPanels);
+
+    Update();
+}
+
+PresetBuilder::~PresetBuilder() = default;
+
+void PresetBuilder::Update()
+{
+    const std::unique_ptr<Vorlan::Preset> Compiled = CompilePreset();
+    SetPreset(*Compiled);
+}
+
+void PresetBuilder::SetPreset(const Vorlan::Preset& InPreset)
+{
+    // Held to the end: the simulator's rebuild reads from the unit under the same lock.
+    const std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle)
+        return;
+    if (!Handle->GetSession())
+    {
+        VRLN_ERROR("Unable to obtain session!");
+        return;
+    }
+
+    Vorlan::KonaHardwareState HWState;
+    if (Handle->GetSession()->GetKonaHardwareState(HWState) != Vorlan::VORLAN_STATUS_OK)
+    {
+        VRLN_ERROR("Failed to obtain Kona hardware state!");
+        HWState = Vorlan::KonaHardwareState();
+    }
+
+    auto Padded = std::make_unique<Vorlan::Preset>(InPreset);
+    uint64_t OutputsInUse = 0;
+    for (const Vorlan::CanvasInfo& Canvas : Padded->Canvases)
+        OutputsInUse += Canvas.CanvasCfg.NumOutputs;
+    for (uint64_t Output = OutputsInUse; Output < NUM_KONA_OUTS; ++Output)
+    {
+        Vorlan::CanvasInfo Filler;
+        Filler.CanvasCfg.Orientation = Vorlan::CanvasOrientation(Vorlan::CanvasOrientationEnum::Single);
+        const auto Size = Vorlan::ResolutionSizeMap.find(HWState.Resolutions[Output]);
+        if (Size != Vorlan::ResolutionSizeMap.end())
+            Filler.CanvasCfg.Dimensions = Size->second;
+        else
+        {
+            Filler.CanvasCfg.Dimensions.Width = 1920;
+            Filler.CanvasCfg.Dimensions.Height = 1080;
+        }
+        Filler.CanvasCfg.NumOutputs = 1;
+        Filler.SinkTypes = Vorlan::VORLAN_SINK_KONA;
+        Filler.Index = static_cast<uint32_t>(Padded->Canvases.size());
+        Padded->Canvases.push_back(Filler);
+    }
+
+    // The simulator's panes point into the old preset until it is given the new one.
+    const std::unique_ptr<Vorlan::Preset> Old = std::move(CurPreset);
+    CurPreset = std::move(Padded);
+    RedrawFromPreset();
+    SimWidget->SetPreset(CurPreset.get(), nullptr, false);
+}
+
+void PresetBuilder::RedrawFromPreset()
+{
+    RedrawPlayerPanels();
+
+    PresetNameBox->setText(QString::fromStdString(CurPreset->Name));
+    NotesBox->setText(QString::fromStdString(CurPreset->Notes));
+
+    ShowLink(CurPreset->Link);
+
+    const bool Freeze = CurPreset->FreezeAtEnd;
+    LoopForeverCheck->setChecked(CurPreset->Loop == -1 && !Freeze);
+    LoopForeverCheck->setEnabled(!Freeze);
+    LoopSpin->setValue(std::clamp(CurPreset->Loop, 0, 99));
+    LoopSpin->setEnabled(!LoopForeverCheck->isChecked() && !Freeze);
+
+    FadeCheck->setChecked(CurPreset->FadeOutMS != 0);
+    FadeSpin->setEnabled(FadeCheck->isChecked());
+    FadeSpin->setValue(FadeSecondsOf(CurPreset->FadeOutMS));
+
+    FreezeCheck->setChecked(Freeze);
+    CreateButton->setEnabled(!PresetNameBox->text().isEmpty());
+}
+
+void PresetBuilder::RedrawPlayerPanels()
+{
+    for (const std::unique_ptr<PlayerPanelWidget>& Panel : Panels)
+        PlayerPanelsLayout->removeWidget(Panel.get());
+    Panels.clear();
+
+    for (uint32_t C = 0; C < CurPreset->Canvases.size(); ++C)
+    {
+        const std::unique_ptr<Vorlan::PlayerRange> Range(CurPreset->GetPlayerRangeForCanvas(C));
+        if (!Range)
+            continue;
+        // Player numbers beyond the player bits have no panel.
+        const uint32_t Last = std::min<uint32_t>(Range->second, 32);
+        for (uint32_t P = Range->first; P >= 1 && P <= Last; ++P)
+        {
+            auto Panel = std::make_unique<PlayerPanelWidget>(static_cast<Vorlan::Player>(1u << (P - 1)), &MDCache,
+                                                             P == Range->first ? &CurPreset->Canvases[C] : nullptr);
+            // At its player number's place, so the panels stand in player order where the ranges allow.
+            const int Place = static_cast<int>(std::min<uint32_t>(P, static_cast<uint32_t>(PlayerPanelsLayout->count())));
+            PlayerPanelsLayout->insertWidget(Place, Panel.get(), P == Range->second ? 1 : 0, Qt::AlignLeft);
+            Panels.push_back(std::move(Panel));
+        }
+    }
+}
+
+void PresetBuilder::UpdateCachedPresets(std::vector<Vorlan::Preset>&& Presets)
+{
+    // The link on show is shown again when its preset is still listed.
+    const QString Shown = LinkSelect->currentText();
+    const int32_t ShownLink = Shown == NoLinkText ? UnlistedLink : LeadingNumber(Shown);
+
+    LinkSelect->clear();
+    LinkSelect->addItem(NoLinkText);
+    for (const Vorlan::Preset& P : Presets)
+        LinkSelect->addItem(LinkEntryText(P));
+    CachedPresets = Presets;
+    ShowLink(ShownLink);
+}
+
+void PresetBuilder::ShowLink(int32_t Link)
+{
+    const auto Linked = std::find_if(CachedPresets.begin(), CachedPresets.end(),
+                                     [Link](const Vorlan::Preset& P) { return P.PK == Link; });
+    if (Link > 0 && Linked != CachedPresets.end())
+    {
+        LinkSelect->setCurrentIndex(LinkSelect->findText(LinkEntryText(*Linked)));
+        UnlistedLink = 0;
+        return;
+    }
+    // A box not yet filled has no "None" and stays empty.
+    LinkSelect->setCurrentIndex(LinkSelect->findText(NoLinkText));
+    UnlistedLink = Link;
+}
+
+void PresetBuilder::OnPaneClicked(Simulator::SimulatorPaneWidget* Widgy)
+{
+    if (!Widgy)
+        return;
+    const Simulator::SimulatorPaneConfig Cfg = Widgy->GetCfg();
+    if (Cfg.Canvas->Assets.size() == 1)
+    {
+        Cfg.Canvas->Assets.clear();
+        Widgy->LoadButtonStates(Simulator::SimButtonStates());
+        Widgy->SetConfig(Cfg);
+        KeepFormAndRedraw();
+        return;
+    }
+
+    // The choice goes to the pane clicked last.
+    disconnect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, nullptr, nullptr);
+    const QPointer<Simulator::SimulatorPaneWidget> Pane(Widgy);
+    connect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, this, [this, Pane](const QStringList& Selection) {
+        // A later load rebuilt the simulator while the browser was open: the pane is gone.
+        if (Pane)
+            OnAssetsChosen(Pane, Selection);
+    });
+    BrowserDialog->show();
+}
+
+void PresetBuilder::OnAssetsChosen(Simulator::SimulatorPaneWidget* Pane, const QStringList& Selection)
+{
+    if (Selection.isEmpty())
+        return;
+    const Simulator::SimulatorPaneConfig Cfg = Pane->GetCfg();
+    Cfg.Canvas->Assets.clear();
+    const std::string Path = qs2cs(Selection.first());
+
+    const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache.LookupAsset(Path);
+    if (!Metadata)
+    {
+        VRLN_ERROR("Unable to get asset metadata for asset " << Path);
+        return;
+    }
+    Vorlan::AttachAssetToCanvas(Vorlan::VORLAN_ECALIGN_SCALED_CENTERED, Path, Metadata->Resolution, *Cfg.Canvas);
+    Pane->SetConfig(Cfg);
+    BrowserDialog->hide();
+    KeepFormAndRedraw();
+}
+
+void PresetBuilder::KeepFormAndRedraw()
+{
+    // What the operator has typed since the load is kept, not replaced by the loaded values.
+    WriteFormInto(*CurPreset);
+    RedrawFromPreset();
+}
+
+void PresetBuilder::WriteFormInto(Vorlan::Preset& P) const
+{
+    P.Name = qs2cs(PresetNameBox->text());
+    P.Notes = qs2cs(NotesBox->text());
+    P.Loop = LoopForeverCheck->isChecked() ? -1 : LoopSpin->value();
+    // The box counts seconds.
+    P.FadeOutMS = FadeCheck->isChecked() ? FadeSpin->value() * 1000 : 0;
+    P.FreezeAtEnd = FreezeCheck->isChecked();
+    const QString LinkText = LinkSelect->currentText();
+    P.Link = LinkText == NoLinkText ? UnlistedLink : LeadingNumber(LinkText);
+    if (P.FreezeAtEnd)
+        P.Loop = 0;
+}
+
+std::unique_ptr<Vorlan::Preset> PresetBuilder::CompilePreset()
+{
+    auto Compiled = std::make_unique<Vorlan::Preset>(*CurPreset);
+    WriteFormInto(*Compiled);
+
+    // Canvases without an asset (fillers and emptied ones) are not part of the preset.
+    std::vector<Vorlan::CanvasInfo>& Canvases = Compiled->Canvases;
+    Canvases.erase(std::remove_if(Canvases.begin(), Canvases.end(),
+                                  [](const Vorlan::CanvasInfo& C) { return C.Assets.empty(); }),
+                   Canvases.end());
+    for (uint32_t I = 0; I < Canvases.size(); ++I)
+        Canvases[I].Index = I;
+
+    if (Compiled->TabDisplayOrder.empty())
+        Compiled->TabDisplayOrder.emplace(0, Vorlan::TabOrdering(0, 0));
+    if (Compiled->Volume.empty())
+        Compiled->Volume.assign(NUM_KONA_AUDIO_CHANNELS, std::numeric_limits<uint16_t>::max());
+    return Compiled;
+}

@@ -3,6 +3,7 @@
 #include "assetbrowser.h"
 #include "common.h"
 #include "playheadwidget.h"
+#include "presetbuilder.h"
 #include "simulator.h"
 
 #include <QAbstractItemDelegate>
@@ -115,6 +116,7 @@ const std::unordered_map<VorlanView::CountdownsColumn, std::string> VorlanView::
 VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     : QWidget(nullptr), MDCache(GUID), GUID(GUID), IP(IP),
       BrowserDialog(std::make_unique<AssetBrowser>(GUID, false)),
+      PresetDialog(std::make_unique<PresetBuilder>(GUID, MDCache)),
       Simulator(new ::Simulator::SimulatorWidget(this, MDCache, true)), ScrubBar(new PlayHeadWidget(this))
 {
     setupUi(this);
@@ -187,8 +189,10 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(ResetTrimButton, &QPushButton::clicked, this, &VorlanView::OnResetTrimClicked);
     connect(InPointButton, &QPushButton::clicked, this, &VorlanView::OnSetInPointClicked);
     connect(OutPointButton, &QPushButton::clicked, this, &VorlanView::OnSetOutPointClicked);
+    connect(AddPresetButton, &QPushButton::clicked, this, &VorlanView::ToggleCreatePreset);
     connect(DeletePresetsButton, &QPushButton::clicked, this, &VorlanView::DeleteSelectedPresets);
     connect(DupPresetsButton, &QPushButton::clicked, this, &VorlanView::CloneSelectedPresets);
+    connect(EditPresetButton, &QPushButton::clicked, this, &VorlanView::EditSelectedPreset);
 
     // The box starts checked so the simulator area stays visible as the form made it.
     SimulatorCheckBox->setChecked(true);
@@ -237,6 +241,8 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     // The browser installs what is selected in it; the chosen list itself is not needed.
     connect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, BrowserDialog.get(),
             [Browser = BrowserDialog.get()] { Browser->PerformImport(); });
+    connect(PresetDialog.get(), &PresetBuilder::CreateClicked, this, &VorlanView::OnCreatorDone);
+    connect(PresetDialog.get(), &PresetBuilder::CloseClicked, this, [this] { PresetDialog->SetPreset(Vorlan::Preset()); });
 
     UpdatePresetLabels(Vorlan::Preset());
     UpdateAssetsLabel({});
@@ -518,6 +524,8 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
 
     PresetsView->verticalScrollBar()->setSliderPosition(ScrollValue);
     PresetsView->setUpdatesEnabled(true);
+
+    PresetDialog->UpdateCachedPresets(std::move(Sorted));
 }
 
 void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S)
@@ -723,6 +731,35 @@ void VorlanView::OnPresetSelected()
 
 // Preset commands and reordering
 
+void VorlanView::ToggleCreatePreset()
+{
+    PresetDialog->setVisible(!PresetDialog->isVisible());
+    PresetDialog->SetPreset(Vorlan::Preset());
+}
+
+void VorlanView::EditSelectedPreset()
+{
+    const std::unique_ptr<Vorlan::Preset> P = GetSelectedPreset(nullptr);
+    if (!P)
+        return;
+    PresetDialog->SetPreset(*P);
+    PresetDialog->show();
+}
+
+void VorlanView::OnCreatorDone()
+{
+    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return;
+    const std::unique_ptr<Vorlan::Preset> C = PresetDialog->CompilePreset();
+    const Vorlan::StatusCode Status =
+        C->PK != 0 ? Handle->GetSession()->UpdatePreset(*C) : Handle->GetSession()->CreatePreset(*C);
+    // A refused update reads the same.
+    if (Status != Vorlan::VORLAN_STATUS_OK)
+        std::cerr << "Failed to create preset with Name " << C->Name << std::endl;
+    PresetDialog->SetPreset(Vorlan::Preset());
+}
+
 void VorlanView::CloneSelectedPresets()
 {
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
@@ -769,6 +806,7 @@ void VorlanView::OnPresetRightClick(QPoint Loc)
     QAction* Edit = Menu.addAction("Edit");
     QAction* Clone = Menu.addAction("Clone");
     QAction* Delete = Menu.addAction("Delete");
+    connect(Edit, &QAction::triggered, &Menu, [this] { EditSelectedPreset(); });
     connect(Clone, &QAction::triggered, &Menu, [this] { CloneSelectedPresets(); });
     connect(Delete, &QAction::triggered, &Menu, [this] { DeleteSelectedPresets(); });
     // Edit works on one preset; with several rows it is offered but disabled.

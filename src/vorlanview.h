@@ -22,6 +22,7 @@
 
 class AssetBrowser;
 class PlayHeadWidget;
+class PresetBuilder;
 namespace Simulator
 {
 class SimulatorWidget;
@@ -170,6 +171,8 @@ public:
 
 public slots:
     // Preset commands
+    void ToggleCreatePreset();
+    void EditSelectedPreset();
     void CloneSelectedPresets();
     void DeleteSelectedPresets();
 
@@ -202,6 +205,7 @@ private slots:
     void OnAssetImportClicked();
     void OnAssetDeleteClicked();
     // Preset commands and reordering
+    void OnCreatorDone();
     void OnPresetRightClick(QPoint Loc);
     void RebuildTabOrderings();
     // A pane of the read-only simulator changed its canvas's placement.
@@ -256,6 +260,7 @@ private:
     std::string GUID;
     std::string IP;
     std::unique_ptr<AssetBrowser> BrowserDialog;
+    std::unique_ptr<PresetBuilder> PresetDialog;
     // Read-only; shows the unit's selected preset from copies that it owns.
     ::Simulator::SimulatorWidget* Simulator = nullptr;
     PlayHeadWidget* ScrubBar = nullptr;

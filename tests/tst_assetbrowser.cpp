@@ -88,10 +88,11 @@ QStringList DriveTexts(const QComboBox* Box)
     return Out;
 }
 
+// The browser window on show; a view's preset builder has a hidden one of its own.
 AssetBrowser* BrowserWindow()
 {
     for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* Browser = qobject_cast<AssetBrowser*>(W))
+        if (auto* Browser = qobject_cast<AssetBrowser*>(W); Browser && Browser->isVisible())
             return Browser;
     return nullptr;
 }

@@ -1,9 +1,11 @@
-// Clone and delete on the preset table: its buttons, its context menu and the main window's Preset menu.
+// Commands on the preset table: clone and delete from its buttons, its context menu, and the
+// main window's Preset menu.
 #include "mainwindow.h"
 #include "viewfixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -16,8 +18,6 @@ using namespace ViewFixture;
 
 namespace
 {
-
-const int PKColumn = 1;
 
 // A preset with something in every field that a copy has to carry over.
 Vorlan::Preset RichPreset(int32_t PK, const std::string& Name, int32_t Index)
@@ -118,6 +118,26 @@ void CompareContent(const Vorlan::Preset& Copy, const Vorlan::Preset& Original)
     QCOMPARE(Copy.FreezeAtEnd, Original.FreezeAtEnd);
 }
 
+const std::string OtherIP = "127.20.0.8";
+
+// A second unit like Unit at its own address.
+VorlanSim::UnitConfig SecondUnit(VorlanSim::UnitConfig Unit)
+{
+    Unit.IP = OtherIP;
+    Unit.GUID = "{7e1a-second-unit}";
+    return Unit;
+}
+
+// As the chooser does it: each new session's handle spans AddView.
+void AddTabs(SessionManager& Registry, MainWindow& Main)
+{
+    for (const std::string& IP : {UnitIP, OtherIP})
+    {
+        std::unique_ptr<SessionHandle> Handle = Registry.CreateSessionByIP(IP);
+        QVERIFY(Handle && Main.AddView(Handle->GetSession()));
+    }
+}
+
 } // namespace
 
 class TestPresetCommands : public QObject
@@ -134,6 +154,7 @@ private slots:
     void contextMenu();
     void presetMenuActsOnTheCurrentTab_data();
     void presetMenuActsOnTheCurrentTab();
+    void presetMenuCreatesAndEdits();
 
 private:
     // No state event reaches the view, so the table changes only when a test redraws it.
@@ -145,26 +166,8 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(Unit.View.get()));
     }
     QTreeWidget* Table() const { return Unit.View->PresetsView; }
-    QTreeWidgetItem* RowOf(int Number) const
-    {
-        for (int I = 0; I < Table()->topLevelItemCount(); ++I)
-            if (Table()->topLevelItem(I)->text(PKColumn) == QString::number(Number))
-                return Table()->topLevelItem(I);
-        return nullptr;
-    }
-    // Clicks the rows as the operator does, the first one plain and the others with Ctrl.
-    void Select(const QList<int>& Numbers)
-    {
-        Table()->clearSelection();
-        for (int I = 0; I < Numbers.size(); ++I)
-        {
-            QTreeWidgetItem* Row = RowOf(Numbers[I]);
-            QVERIFY(Row);
-            QTest::mouseClick(Table()->viewport(), Qt::LeftButton, I == 0 ? Qt::NoModifier : Qt::ControlModifier,
-                              Table()->visualItemRect(Row).center());
-        }
-        QCOMPARE(Table()->selectedItems().size(), Numbers.size());
-    }
+    QTreeWidgetItem* RowOf(int Number) const { return PresetRow(Table(), Number); }
+    void Select(const QList<int>& Numbers) { SelectPresetRows(Table(), Numbers); }
     static int TopLevelWindows() { return QApplication::topLevelWidgets().size(); }
 
     Rig Unit;
@@ -256,12 +259,14 @@ void TestPresetCommands::contextMenu_data()
     QTest::addColumn<QString>("Choice");
     QTest::addColumn<int>("Creates");
     QTest::addColumn<int>("Deletes");
+    QTest::addColumn<QString>("Edited");
 
-    QTest::newRow("no row, dismissed") << QList<int>{} << true << "" << 0 << 0;
-    QTest::newRow("one row, dismissed") << QList<int>{4} << true << "" << 0 << 0;
-    QTest::newRow("one row, clone") << QList<int>{4} << true << "Clone" << 1 << 0;
-    QTest::newRow("three rows, clone") << QList<int>{1, 4, 6} << false << "Clone" << 3 << 0;
-    QTest::newRow("two rows, delete") << QList<int>{1, 6} << false << "Delete" << 0 << 2;
+    QTest::newRow("no row, dismissed") << QList<int>{} << true << "" << 0 << 0 << "";
+    QTest::newRow("one row, dismissed") << QList<int>{4} << true << "" << 0 << 0 << "";
+    QTest::newRow("one row, clone") << QList<int>{4} << true << "Clone" << 1 << 0 << "";
+    QTest::newRow("three rows, clone") << QList<int>{1, 4, 6} << false << "Clone" << 3 << 0 << "";
+    QTest::newRow("two rows, delete") << QList<int>{1, 6} << false << "Delete" << 0 << 2 << "";
+    QTest::newRow("one row, edit") << QList<int>{4} << true << "Edit" << 0 << 0 << "Intro";
 }
 
 void TestPresetCommands::contextMenu()
@@ -271,6 +276,7 @@ void TestPresetCommands::contextMenu()
     QFETCH(QString, Choice);
     QFETCH(int, Creates);
     QFETCH(int, Deletes);
+    QFETCH(QString, Edited);
 
     Open({MakePreset(1, "Opening", 0), MakePreset(4, "Intro", 1), MakePreset(6, "Finale", 2)});
     Select(Selected);
@@ -314,6 +320,11 @@ void TestPresetCommands::contextMenu()
     QCOMPARE(MenuAt, Global);
     QCOMPARE(Rig::Calls("CreatePreset"), Creates);
     QCOMPARE(Rig::Calls("DeletePreset"), Deletes);
+    // Edit shows the builder with the preset, and nothing else does.
+    QCOMPARE(PresetBuilders().size(), 1);
+    PresetBuilder* Builder = PresetBuilders().first();
+    QCOMPARE(Builder->isVisible(), !Edited.isEmpty());
+    QCOMPARE(Builder->PresetNameBox->text(), Edited);
     // The menu went with the handler.
     for (QWidget* Window : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QMenu*>(Window));
@@ -332,22 +343,13 @@ void TestPresetCommands::presetMenuActsOnTheCurrentTab()
     QFETCH(QString, Entry);
     QFETCH(QString, Operation);
     const std::string Op = Operation.toStdString();
-    const std::string OtherIP = "127.20.0.8";
 
-    VorlanSim::UnitConfig A = MakeUnit({MakePreset(1, "Opening", 0), MakePreset(2, "Finale", 1)}, 1);
-    VorlanSim::UnitConfig B = A;
-    B.IP = OtherIP;
-    B.GUID = "{7e1a-second-unit}";
+    const VorlanSim::UnitConfig A = MakeUnit({MakePreset(1, "Opening", 0), MakePreset(2, "Finale", 1)}, 1);
     VorlanSim::UseManualClock(true);
-    VorlanSim::SetLAN({A, B});
+    VorlanSim::SetLAN({A, SecondUnit(A)});
     SessionManager Registry;
     MainWindow Main;
-    for (const std::string& IP : {UnitIP, OtherIP})
-    {
-        // As the chooser does it: the new session's handle spans AddView.
-        std::unique_ptr<SessionHandle> Handle = Registry.CreateSessionByIP(IP);
-        QVERIFY(Handle && Main.AddView(Handle->GetSession()));
-    }
+    AddTabs(Registry, Main);
     auto* Action = Main.findChild<QAction*>(Entry);
     QVERIFY(Action);
     // Each unit reports preset 1 as selected, so that row is selected in both tabs.
@@ -363,6 +365,43 @@ void TestPresetCommands::presetMenuActsOnTheCurrentTab()
     Action->trigger();
     QCOMPARE(VorlanSim::CallCount(UnitIP, Op), 1);
     QCOMPARE(VorlanSim::CallCount(OtherIP, Op), 1);
+}
+
+void TestPresetCommands::presetMenuCreatesAndEdits()
+{
+    VorlanSim::UseManualClock(true);
+    VorlanSim::SetLAN({MakeUnit({MakePreset(1, "Stage A", 0)}, 1), SecondUnit(MakeUnit({MakePreset(1, "Stage B", 0)}, 1))});
+    SessionManager Registry;
+    MainWindow Main;
+    AddTabs(Registry, Main);
+    // Each view's builder offers its own unit's presets.
+    auto BuilderOf = [](const QString& PresetName) -> PresetBuilder* {
+        for (PresetBuilder* B : PresetBuilders())
+            if (B->LinkSelect->findText("1 - " + PresetName) >= 0)
+                return B;
+        return nullptr;
+    };
+    PresetBuilder* OfA = BuilderOf("Stage A");
+    PresetBuilder* OfB = BuilderOf("Stage B");
+    QVERIFY(OfA && OfB && OfA != OfB);
+
+    Main.CreatePresetMenuItem->trigger();
+    QVERIFY(OfA->isVisible());
+    QVERIFY(OfB->isHidden());
+    QVERIFY(OfA->PresetNameBox->text().isEmpty());
+
+    // Each unit reports preset 1 as selected, so Edit has a row in either tab.
+    Main.VorlanTabs->setCurrentIndex(1);
+    Main.EditPresetMenuItem->trigger();
+    QVERIFY(OfB->isVisible());
+    QCOMPARE(OfB->PresetNameBox->text(), QString("Stage B"));
+    QVERIFY(OfA->isVisible());
+    QVERIFY(OfA->PresetNameBox->text().isEmpty());
+
+    Main.CreatePresetMenuItem->trigger();
+    QVERIFY(OfB->isHidden());
+    QVERIFY(OfB->PresetNameBox->text().isEmpty());
+    QVERIFY(OfA->isVisible());
 }
 
 QTEST_MAIN(TestPresetCommands)

@@ -3,11 +3,14 @@
 // The asset table is left for each test to fill, so asset tests state their own reads.
 #pragma once
 
+#include "presetbuilder.h"
 #include "sessionmanager.h"
 #include "simcontrol.h"
 #include "vorlanview.h"
 
+#include <QApplication>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +70,41 @@ inline void AddClip(VorlanSim::UnitConfig& Unit, Vorlan::Preset& P, const std::s
     Pin.FullPath = FullPath;
     C.Assets.push_back(Pin);
     P.Canvases.push_back(C);
+}
+
+// The preset builder windows of every view, shown or not.
+inline QList<PresetBuilder*> PresetBuilders()
+{
+    QList<PresetBuilder*> Out;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* B = qobject_cast<PresetBuilder*>(W))
+            Out << B;
+    return Out;
+}
+
+// The preset table's row of preset Number, or null.
+inline QTreeWidgetItem* PresetRow(const QTreeWidget* Table, int Number)
+{
+    const int PKColumn = VorlanView::PresetColumnTypeToIndex(VorlanView::PresetColumn::PK);
+    for (int I = 0; I < Table->topLevelItemCount(); ++I)
+        if (Table->topLevelItem(I)->text(PKColumn) == QString::number(Number))
+            return Table->topLevelItem(I);
+    return nullptr;
+}
+
+// Clicks the preset table's rows of the presets Numbers as the operator does, the first one
+// plain and the others with Ctrl.
+inline void SelectPresetRows(QTreeWidget* Table, const QList<int>& Numbers)
+{
+    Table->clearSelection();
+    for (int I = 0; I < Numbers.size(); ++I)
+    {
+        QTreeWidgetItem* Row = PresetRow(Table, Numbers[I]);
+        QVERIFY(Row);
+        QTest::mouseClick(Table->viewport(), Qt::LeftButton, I == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          Table->visualItemRect(Row).center());
+    }
+    QCOMPARE(Table->selectedItems().size(), Numbers.size());
 }
 
 class Rig
