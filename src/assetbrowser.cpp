@@ -1,11 +1,10 @@
 #include "assetbrowser.h"
 
 #include "common.h"
+#include "returnkeyclaim.h"
 #include "sessionmanager.h"
 
-#include <QEvent>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QListWidgetItem>
 #include <QSet>
@@ -21,29 +20,6 @@ namespace
 {
 
 constexpr int RefreshIntervalMS = 2000;
-
-// Return typed into the path box lists the typed folder: the box claims the key before the
-// window's Return shortcut sees it, so a folder name being typed never chooses files.
-class PathBoxReturnFilter : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::ShortcutOverride)
-        {
-            const auto* Key = static_cast<QKeyEvent*>(Event);
-            if (Key->key() == Qt::Key_Return && Key->modifiers() == Qt::NoModifier)
-            {
-                Event->accept();
-                return true;
-            }
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-};
 
 bool Matches(const QListWidgetItem* Item, const QString& Filter)
 {
@@ -71,7 +47,8 @@ AssetBrowser::AssetBrowser(const std::string& GUID, bool InternalMode)
     connect(CloseS, &QShortcut::activated, this, &AssetBrowser::OnCloseClicked);
 
     connect(RefreshTimer, &QTimer::timeout, this, &AssetBrowser::RefreshAll);
-    PathChoice->installEventFilter(new PathBoxReturnFilter(this));
+    // Return typed into the path box lists the typed folder and never chooses files.
+    new ReturnKeyClaim(PathChoice);
     connect(PathChoice, &QLineEdit::returnPressed, this, &AssetBrowser::UpdateAssetsList);
     connect(DriveChoice, &QComboBox::textActivated, this, [this](const QString&) {
         PathChoice->clear();

@@ -2,6 +2,7 @@
 
 #include "assetbrowser.h"
 #include "common.h"
+#include "returnkeyclaim.h"
 #include "sessionmanager.h"
 #include "simulator.h"
 
@@ -137,6 +138,8 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
             Save();
     });
     connect(CloseS, &QShortcut::activated, this, Close);
+    // Return in the open link list picks an entry; it must not save the preset as well.
+    new ReturnKeyClaim(LinkSelect->view());
     connect(CloseButton, &QPushButton::clicked, this, Close);
     connect(CreateButton, &QPushButton::clicked, this, Save);
 

@@ -128,6 +128,7 @@ private slots:
     void typedInputSurvivesPaneRedraws();
     void linkChoices_data();
     void linkChoices();
+    void returnInLinkList();
 
 private:
     void Open()
@@ -747,6 +748,31 @@ void TestPresetBuilder::linkChoices()
 
     QCOMPARE(Builder->LinkSelect->currentText(), Shown);
     QCOMPARE(Builder->CompilePreset()->Link, Saved);
+}
+
+// Return in the open link list picks the entry and leaves the window open; the next Return saves.
+void TestPresetBuilder::returnInLinkList()
+{
+    Open();
+    Builder->SetPreset(WithIntro());
+    Show();
+    QSignalSpy Created(Builder.get(), &PresetBuilder::CreateClicked);
+    Builder->LinkSelect->setFocus();
+    Builder->LinkSelect->showPopup();
+    QAbstractItemView* List = Builder->LinkSelect->view();
+    QTRY_VERIFY(List->isVisible());
+    QTest::keyClick(List, Qt::Key_Down);
+    QTest::keyClick(List, Qt::Key_Return);
+
+    QTRY_VERIFY(!List->isVisible());
+    QCOMPARE(Builder->LinkSelect->currentText(), QString("3 - Walk-in"));
+    QVERIFY(Builder->isVisible());
+    QCOMPARE(Created.count(), 0);
+
+    QTest::keyClick(Builder->LinkSelect, Qt::Key_Return);
+    QCOMPARE(Created.count(), 1);
+    QVERIFY(!Builder->isVisible());
+    QCOMPARE(Builder->CompilePreset()->Link, 3);
 }
 
 QTEST_MAIN(TestPresetBuilder)

@@ -161,7 +161,7 @@ private:
     void Open(std::vector<Vorlan::Preset> Presets)
     {
         QVERIFY(Unit.Open(MakeUnit(std::move(Presets)), false));
-        Unit.View->resize(900, 500);
+        Unit.View->resize(900, 700);
         Unit.View->show();
         QVERIFY(QTest::qWaitForWindowExposed(Unit.View.get()));
     }
@@ -283,9 +283,12 @@ void TestPresetCommands::contextMenu()
     VorlanSim::ResetCallCounts();
 
     // On the last row when one is selected, else below the rows.
-    const QPoint Click = Selected.isEmpty() ? QPoint(40, Table()->viewport()->height() - 20)
+    const QTreeWidgetItem* LastRow = Table()->topLevelItem(Table()->topLevelItemCount() - 1);
+    const QPoint Click = Selected.isEmpty() ? QPoint(40, Table()->visualItemRect(LastRow).bottom() + 20)
                                             : QPoint(40, Table()->visualItemRect(RowOf(Selected.last())).center().y());
     const QPoint Global = Table()->viewport()->mapToGlobal(Click);
+    if (Selected.isEmpty())
+        QVERIFY2(!Table()->itemAt(Click), "the click below the rows must miss every row");
 
     // The menu blocks in its own event loop; this looks at it from there and makes the choice.
     QStringList Texts;
