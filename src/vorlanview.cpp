@@ -8,6 +8,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
@@ -63,6 +65,22 @@ template <typename Column, typename Map> void SetupHeader(QTreeWidget* Tree, con
                                                                               : QHeaderView::ResizeToContents);
     }
     Tree->setHeaderLabels(Labels);
+}
+
+// Clears Valid whenever the model's rows, or the texts of column KeyColumn, change.
+void WatchPresetRows(const QAbstractItemModel* Model, int KeyColumn, bool& Valid, QObject* Context)
+{
+    const auto Forget = [&Valid] { Valid = false; };
+    QObject::connect(Model, &QAbstractItemModel::rowsInserted, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::rowsAboutToBeRemoved, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::rowsAboutToBeMoved, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::modelAboutToBeReset, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::layoutAboutToBeChanged, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::dataChanged, Context,
+                     [&Valid, KeyColumn](const QModelIndex& TopLeft, const QModelIndex& BottomRight) {
+                         if (TopLeft.column() <= KeyColumn && KeyColumn <= BottomRight.column())
+                             Valid = false;
+                     });
 }
 
 // Puts Replacement in the layout cell of Placeholder (nested layouts included) and deletes the placeholder.
@@ -122,6 +140,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
 
     PresetTreeDelegateObj = std::make_unique<PresetTreeDelegate>(PresetsView);
     PresetsView->setItemDelegate(PresetTreeDelegateObj.get());
+    WatchPresetRows(PresetsView->model(), PresetColumnTypeToIndex(PresetColumn::PK), PresetRowsValid, &TeardownGuard);
 
     ReplacePlaceholder(TransportGrid, ScrubBar_, ScrubBar);
     ScrubBar_ = nullptr;
@@ -419,10 +438,50 @@ PresetTreeDelegate::PresetTreeDelegate(QTreeWidget* Parent) : QItemDelegate(Pare
 
 PresetTreeDelegate::~PresetTreeDelegate() = default;
 
+namespace
+{
+// Beyond this the kept sizes start afresh (the time texts alone would add one a second).
+constexpr int MaxKeptCellSizes = 20000;
+} // namespace
+
+bool PresetTreeDelegate::CacheFits(const QStyleOptionViewItem& Option) const
+{
+    const QStyle* Style = Option.widget ? Option.widget->style() : QApplication::style();
+    if (Sizes.size() < MaxKeptCellSizes && Option.font == SizesFont &&
+        Option.decorationPosition == SizesDecorationPosition && Option.features == SizesFeatures &&
+        Style == SizesStyle)
+        return true;
+    Sizes.clear();
+    SizesFont = Option.font;
+    SizesDecorationPosition = Option.decorationPosition;
+    SizesFeatures = Option.features;
+    SizesStyle = Style;
+    return false;
+}
+
 QSize PresetTreeDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const
 {
+    // Only plain text and a decoration are kept; a cell with anything else is measured each time.
+    const QVariant Display = Index.data(Qt::DisplayRole);
+    const bool Plain = (!Display.isValid() || Display.type() == QVariant::String) &&
+                       !Index.data(Qt::SizeHintRole).isValid() && !Index.data(Qt::CheckStateRole).isValid() &&
+                       !Index.data(Qt::FontRole).isValid();
+    if (!Plain)
+    {
+        QSize Size = QItemDelegate::sizeHint(Option, Index);
+        Size.setHeight(24);
+        return Size;
+    }
+    const CellKey Key{Display.toString(), rect(Option, Index, Qt::DecorationRole).size()};
+    if (CacheFits(Option))
+    {
+        const auto Kept = Sizes.constFind(Key);
+        if (Kept != Sizes.constEnd())
+            return *Kept;
+    }
     QSize Size = QItemDelegate::sizeHint(Option, Index);
     Size.setHeight(24);
+    Sizes.insert(Key, Size);
     return Size;
 }
 
@@ -460,6 +519,16 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
 
     const Vorlan::PresetState NoState;
     const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
+    // The unit's selection is shown once every row is in: a current row lays the table out at
+    // once, and a layout of the first rows alone would fit the columns (and the scroll bar) to
+    // them, only for the whole table to be measured again.
+    struct SelectedRow
+    {
+        QTreeWidgetItem* Row;
+        const Vorlan::Preset* P;
+        const Vorlan::PresetState* S;
+    };
+    std::vector<SelectedRow> Selected;
     for (const Vorlan::Preset& P : Sorted)
     {
         const auto StateIt = States.find(P.PK);
@@ -491,8 +560,10 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         PresetsView->addTopLevelItem(Row);
 
         if (S.IsSelected)
-            RefreshSelectedPreset(Row, P, S);
+            Selected.push_back({Row, &P, &S});
     }
+    for (const SelectedRow& Entry : Selected)
+        RefreshSelectedPreset(Entry.Row, *Entry.P, *Entry.S);
 
     QCoreApplication::processEvents();
 
@@ -580,9 +651,19 @@ std::unique_ptr<Vorlan::PresetState> VorlanView::LookupPresetState(Vorlan::Sessi
 
 QTreeWidgetItem* VorlanView::LookupPresetItem(int PK)
 {
-    const QList<QTreeWidgetItem*> Hits = PresetsView->findItems(
-        QString::number(PK), Qt::MatchFixedString | Qt::MatchCaseSensitive, PresetColumnTypeToIndex(PresetColumn::PK));
-    return Hits.isEmpty() ? nullptr : Hits.first();
+    // Finds what a search of the number column for the whole text finds, without a search per call.
+    if (!PresetRowsValid)
+    {
+        const int PKColumn = PresetColumnTypeToIndex(PresetColumn::PK);
+        PresetRows.clear();
+        for (int Index = PresetsView->topLevelItemCount() - 1; Index >= 0; --Index)
+        {
+            QTreeWidgetItem* Row = PresetsView->topLevelItem(Index);
+            PresetRows.insert(Row->text(PKColumn), Row);
+        }
+        PresetRowsValid = true;
+    }
+    return PresetRows.value(QString::number(PK), nullptr);
 }
 
 QTreeWidgetItem* VorlanView::GetSelectedPresetItem()
@@ -1188,7 +1269,6 @@ void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>
         ByPK.emplace(P.PK, &P);
     const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
 
-    const int TimeColumn = PresetColumnTypeToIndex(PresetColumn::TIME);
     for (const auto& Entry : Timecodes)
     {
         const Vorlan::TimeCode& TC = Entry.second;
@@ -1206,20 +1286,14 @@ void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>
         const QString Text = TimeText(Remaining);
 
         if (QTreeWidgetItem* Row = LookupPresetItem(Entry.first))
-        {
-            Row->setForeground(TimeColumn, QBrush(QColor(Color)));
-            Row->setText(TimeColumn, Text);
-        }
+            SetPresetTimeCell(Row, Color, Text);
 
         if (!S.IsSelected)
             continue;
         UpdateCountdowns(P, S, TC);
         // Never overwrite what the operator is typing.
         if (!SeekBox->hasFocus())
-        {
-            SeekBox->setStyleSheet("color: " + Color + ";");
-            SeekBox->setText(Text);
-        }
+            SetSeekBoxTime(Color, Text);
         ScrubBar->SetTRT(S.TRT);
         ScrubBar->SetTrim(In, Out);
         if (!ScrubBar->isSliderDown())
@@ -1231,6 +1305,42 @@ void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>
         LChannelVol->setValue(TC.VUData.size() > 0 ? TC.VUData[0] : 0);
         RChannelVol->setValue(TC.VUData.size() > 1 ? TC.VUData[1] : 0);
     }
+}
+
+void VorlanView::SetPresetTimeCell(QTreeWidgetItem* Row, const QString& Color, const QString& Text)
+{
+    const int TimeColumn = PresetColumnTypeToIndex(PresetColumn::TIME);
+    const QBrush Brush{QColor(Color)};
+    // Told of any change in a column that fits its contents, the header measures every cell of
+    // every such column again. A text as wide as the one it replaces cannot change a column, so
+    // that change goes to the row quietly and only its cell is repainted.
+    const QFontMetrics Metrics = PresetsView->fontMetrics();
+    if (Metrics.horizontalAdvance(Row->text(TimeColumn)) != Metrics.horizontalAdvance(Text))
+    {
+        Row->setForeground(TimeColumn, Brush);
+        Row->setText(TimeColumn, Text);
+        return;
+    }
+    if (Row->foreground(TimeColumn) == Brush && Row->text(TimeColumn) == Text)
+        return;
+    {
+        const QSignalBlocker Quiet(PresetsView->model());
+        Row->setForeground(TimeColumn, Brush);
+        Row->setText(TimeColumn, Text);
+    }
+    const QRect RowRect = PresetsView->visualItemRect(Row);
+    const QHeaderView* Header = PresetsView->header();
+    PresetsView->viewport()->update(
+        QRect(Header->sectionViewportPosition(TimeColumn), RowRect.top(), Header->sectionSize(TimeColumn), RowRect.height()));
+}
+
+void VorlanView::SetSeekBoxTime(const QString& Color, const QString& Text)
+{
+    // Setting a style sheet, even the same one again, polishes the box anew.
+    const QString Sheet = "color: " + Color + ";";
+    if (SeekBox->styleSheet() != Sheet)
+        SeekBox->setStyleSheet(Sheet);
+    SeekBox->setText(Text);
 }
 
 void VorlanView::SetBaseTRT(Vorlan::Session* Sess, int32_t PK)
@@ -1250,10 +1360,7 @@ void VorlanView::SetBaseTRT(Vorlan::Session* Sess, int32_t PK)
     if (!S->IsPlaying)
     {
         if (!SeekBox->hasFocus())
-        {
-            SeekBox->setStyleSheet("color: " + RemainingTimeToColor(ClampToInt32(Length)) + ";");
-            SeekBox->setText(TimeText(Length));
-        }
+            SetSeekBoxTime(RemainingTimeToColor(ClampToInt32(Length)), TimeText(Length));
         ScrubBar->SetBaseTimes(S->TRT, In);
         ScrubBar->SetTrim(In, Out);
     }
@@ -1368,6 +1475,8 @@ void VorlanView::OnVideoSliderChanged(float NewValue, float Vorlan::PinnedAsset:
 
 namespace
 {
+
+constexpr qint64 ScanRepaintMS = 40;
 
 QString AssetSizeText(int64_t Bytes)
 {
@@ -1513,9 +1622,19 @@ void VorlanView::InitialAssetScan()
     Dialog->show();
     QCoreApplication::processEvents();
 
+    // The bar counts every asset, but painting it for each would cost more than the reads: a
+    // count shows when the event pass after it comes ScanRepaintMS or more after the last one.
+    QElapsedTimer SinceRepaint;
+    SinceRepaint.start();
     for (const Vorlan::Asset& A : Assets)
     {
+        Dialog->PBar->setUpdatesEnabled(false);
         Dialog->Increment();
+        if (SinceRepaint.hasExpired(ScanRepaintMS))
+        {
+            Dialog->PBar->setUpdatesEnabled(true);
+            SinceRepaint.restart();
+        }
         QCoreApplication::processEvents();
         MDCache.LookupAsset(A);
     }
