@@ -69,6 +69,7 @@ struct Figure
     double Floor = 0; // ms; 0 when the figure has no floor
     double MaxMS = 0; // goal on the view's own time; 0 for none
     double MaxRatio = 0; // goal on view / floor; 0 for none
+    bool Judged = true;  // the goals hold for the sizes the figure defines, not for others
 };
 
 using Clock = std::chrono::steady_clock;
@@ -200,12 +201,14 @@ VorlanSim::UnitConfig BenchUnit(int Number, int Presets, int Assets, const std::
     return Unit;
 }
 
-// Rows spread over the table, the first of them the unit's selection.
+// Rows spread over the table, the first of them the unit's selection. They leave out the top
+// row, whose every change makes a bare tree measure its row height again, so that the floor
+// is not raised by that.
 std::vector<int32_t> PlayingPKs(int Presets, int Count)
 {
     std::vector<int32_t> PKs;
-    for (int I = 0; I < Count && I < Presets; ++I)
-        PKs.push_back(static_cast<int32_t>(1 + (static_cast<int64_t>(Presets - 1) * I) / std::max(1, Count - 1)));
+    for (int I = 0; I < Count && I < Presets - 1; ++I)
+        PKs.push_back(static_cast<int32_t>(2 + (static_cast<int64_t>(Presets - 2) * I) / std::max(1, Count - 1)));
     return PKs;
 }
 
@@ -459,6 +462,7 @@ Figure MeasureRebuild(const Options& Opts)
     Figure Result;
     Result.Name = QString("B1 preset table rebuild, %1 presets").arg(Opts.RebuildPresets);
     Result.MaxRatio = 1.5;
+    Result.Judged = Opts.RebuildPresets == 1000;
 
     const std::vector<int32_t> Playing = PlayingPKs(Opts.RebuildPresets, 4);
     VorlanSim::UnitConfig Unit = BenchUnit(1, Opts.RebuildPresets, 24);
@@ -484,6 +488,7 @@ Figure MeasureTick(const Options& Opts, int Presets)
     Result.MaxRatio = 2;
     if (Presets == 1000)
         Result.MaxMS = 16.7;
+    Result.Judged = Presets == 100 || Presets == 1000 || Presets == 5000;
 
     const std::vector<int32_t> Playing = PlayingPKs(Presets, 4);
     VorlanSim::UnitConfig Unit = BenchUnit(1, Presets, 24);
@@ -507,6 +512,7 @@ Figure MeasureScan(const Options& Opts)
     Result.Name = QString("B3 initial metadata scan, %1 assets").arg(Opts.ScanAssets);
     Result.MaxMS = 1000;
     Result.MaxRatio = 2;
+    Result.Judged = Opts.ScanAssets == 5000;
 
     // The view is built on an empty unit; each round the assets come back with new
     // checksums, so the scan and the floor both read every one of them.
@@ -602,6 +608,7 @@ Figure MeasureLongRun(const Options& Opts)
                       .arg(Opts.LongPresets)
                       .arg(Opts.LongSeconds);
     Result.MaxMS = 50;
+    Result.Judged = Opts.LongUnits == 4 && Opts.LongPresets == 200 && Opts.LongSeconds == 60;
     std::vector<double> Gaps;
     for (int Round = 0; Round < std::max(1, Opts.LongRounds); ++Round)
         Gaps.push_back(LongestGap(Opts));
@@ -630,7 +637,7 @@ void Report(std::ostream& Out, const Figure& F)
         Goals << QString("ratio <= %1").arg(F.MaxRatio);
         Met = Met && HasFloor && Ratio <= F.MaxRatio;
     }
-    Line += "   " + Goals.join(", ").leftJustified(24) + (Met ? "met" : "MISSED");
+    Line += "   " + Goals.join(", ").leftJustified(24) + (!F.Judged ? "(not this size)" : Met ? "met" : "MISSED");
     Out << Line.toStdString() << std::endl;
 }
 
