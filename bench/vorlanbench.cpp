@@ -28,10 +28,12 @@
 #include <QFile>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemDelegate>
 #include <QTextStream>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -274,29 +276,37 @@ public:
     std::unique_ptr<VorlanView> View;
 };
 
-// A plain tree widget with the rows that a view's preset table shows, in a window of the
-// table's size. With Remeasure its header modes are the table's; without, every column
+// A plain tree widget with the rows that a view's preset table shows, alone in a window of
+// the table's size (a child, as in the view: a tree that is itself the window shows no
+// changes once its updates have been switched off and on). It draws with a plain item
+// delegate and uniform rows, as the view's table does, so that the floor leaves out only
+// what the view adds. With Remeasure its header modes are the table's; without, every column
 // that fits its contents keeps the table's width instead.
 class BareTable
 {
 public:
-    BareTable(const QTreeWidget& Model, bool Remeasure)
+    BareTable(const QTreeWidget& Model, bool Remeasure) : Tree(new QTreeWidget(&Window))
     {
-        Tree.setColumnCount(Model.columnCount());
+        auto* Layout = new QVBoxLayout(&Window);
+        Layout->setContentsMargins(0, 0, 0, 0);
+        Layout->addWidget(Tree);
+        Tree->setUniformRowHeights(true);
+        Tree->setItemDelegate(new QItemDelegate(Tree));
+        Tree->setColumnCount(Model.columnCount());
         QStringList Labels;
         for (int Col = 0; Col < Model.columnCount(); ++Col)
             Labels << Model.headerItem()->text(Col);
-        Tree.setHeaderLabels(Labels);
+        Tree->setHeaderLabels(Labels);
         for (int Col = 0; Col < Model.columnCount(); ++Col)
         {
             const QHeaderView::ResizeMode Mode = Model.header()->sectionResizeMode(Col);
             if (Remeasure || Mode != QHeaderView::ResizeToContents)
             {
-                Tree.header()->setSectionResizeMode(Col, Mode);
+                Tree->header()->setSectionResizeMode(Col, Mode);
                 continue;
             }
-            Tree.header()->setSectionResizeMode(Col, QHeaderView::Interactive);
-            Tree.header()->resizeSection(Col, Model.header()->sectionSize(Col));
+            Tree->header()->setSectionResizeMode(Col, QHeaderView::Interactive);
+            Tree->header()->resizeSection(Col, Model.header()->sectionSize(Col));
         }
         for (int Row = 0; Row < Model.topLevelItemCount(); ++Row)
         {
@@ -306,16 +316,16 @@ public:
                 Texts << Item->text(Col);
             Rows.push_back({Texts, Item->icon(0)});
         }
-        Tree.resize(Model.size());
-        Tree.show();
+        Window.resize(Model.size());
+        Window.show();
         Rebuild();
         Settle();
     }
 
     void Rebuild()
     {
-        Tree.setUpdatesEnabled(false);
-        Tree.clear();
+        Tree->setUpdatesEnabled(false);
+        Tree->clear();
         ByPK.clear();
         QList<QTreeWidgetItem*> Items;
         Items.reserve(static_cast<int>(Rows.size()));
@@ -328,9 +338,9 @@ public:
             Items << Item;
             ByPK.insert(Data.Texts.value(1).toInt(), Item);
         }
-        Tree.addTopLevelItems(Items);
+        Tree->addTopLevelItems(Items);
         QCoreApplication::processEvents();
-        Tree.setUpdatesEnabled(true);
+        Tree->setUpdatesEnabled(true);
     }
 
     QTreeWidgetItem* Row(int PK) const { return ByPK.value(PK); }
@@ -341,7 +351,8 @@ private:
         QStringList Texts;
         QIcon Icon;
     };
-    QTreeWidget Tree;
+    QWidget Window;
+    QTreeWidget* Tree;
     std::vector<RowData> Rows;
     QHash<int, QTreeWidgetItem*> ByPK;
 };
@@ -498,8 +509,11 @@ Figure MeasureTick(const Options& Opts, int Presets)
     BareTable Floor(*Rig.View->PresetsView, false);
 
     Rounds(Opts.Rounds, Result, [&](int) {
-        // Far enough for every text to change, and on the loops for the colours to change.
+        // Far enough for every text to change, and on the loops for the colours to change. The
+        // library's thread hands out the events of that time first, so that it takes no lock
+        // from the timed reads.
         VorlanSim::Advance(2300);
+        VorlanSim::WaitForEvents();
         const double View = TimeViewTick(*Rig.View);
         return std::make_pair(View, TimeFloorTick(Rig, Floor));
     });

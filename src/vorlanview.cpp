@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -1254,6 +1255,22 @@ QString VorlanView::RemainingTimeToColor(int32_t Time)
     return QStringLiteral("red");
 }
 
+namespace
+{
+
+// A progress bar repaints itself at once for every new value, a paint and a flush of its own;
+// the level meters move with every time code, so they join the view's next paint instead.
+void SetLevelMeter(QProgressBar* Meter, int Level)
+{
+    if (Meter->value() == Level)
+        return;
+    Meter->setUpdatesEnabled(false);
+    Meter->setValue(Level);
+    Meter->setUpdatesEnabled(true);
+}
+
+} // namespace
+
 void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>& Timecodes)
 {
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
@@ -1302,8 +1319,8 @@ void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>
             ScrubBar->SetBaseTimes(S.TRT, TC.Time);
         }
         // A unit that reports fewer channels shows silence on the missing ones.
-        LChannelVol->setValue(TC.VUData.size() > 0 ? TC.VUData[0] : 0);
-        RChannelVol->setValue(TC.VUData.size() > 1 ? TC.VUData[1] : 0);
+        SetLevelMeter(LChannelVol, TC.VUData.size() > 0 ? TC.VUData[0] : 0);
+        SetLevelMeter(RChannelVol, TC.VUData.size() > 1 ? TC.VUData[1] : 0);
     }
 }
 
@@ -1328,6 +1345,8 @@ void VorlanView::SetPresetTimeCell(QTreeWidgetItem* Row, const QString& Color, c
         Row->setForeground(TimeColumn, Brush);
         Row->setText(TimeColumn, Text);
     }
+    if (!PresetsView->isVisible())
+        return;
     const QRect RowRect = PresetsView->visualItemRect(Row);
     const QHeaderView* Header = PresetsView->header();
     PresetsView->viewport()->update(
