@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QHash>
 #include <QHeaderView>
-#include <QItemDelegate>
 #include <QTextStream>
 #include <QTime>
 #include <QTimer>
@@ -276,11 +275,9 @@ public:
     std::unique_ptr<VorlanView> View;
 };
 
-// A plain tree widget with the rows that a view's preset table shows, alone in a window of
-// the table's size (a child, as in the view: a tree that is itself the window shows no
-// changes once its updates have been switched off and on). It draws with a plain item
-// delegate and uniform rows, as the view's table does, so that the floor leaves out only
-// what the view adds. With Remeasure its header modes are the table's; without, every column
+// A plain tree widget, with Qt's defaults, holding the rows that a view's preset table
+// shows, alone in a window of the table's size (a child, as in the view: a tree that is
+// itself the window shows no changes once its updates have been switched off and on). With Remeasure its header modes are the table's; without, every column
 // that fits its contents keeps the table's width instead.
 class BareTable
 {
@@ -290,8 +287,6 @@ public:
         auto* Layout = new QVBoxLayout(&Window);
         Layout->setContentsMargins(0, 0, 0, 0);
         Layout->addWidget(Tree);
-        Tree->setUniformRowHeights(true);
-        Tree->setItemDelegate(new QItemDelegate(Tree));
         Tree->setColumnCount(Model.columnCount());
         QStringList Labels;
         for (int Col = 0; Col < Model.columnCount(); ++Col)
