@@ -276,9 +276,10 @@ public:
 };
 
 // A plain tree widget, with Qt's defaults, holding the rows that a view's preset table
-// shows, alone in a window of the table's size (a child, as in the view: a tree that is
-// itself the window shows no changes once its updates have been switched off and on). With Remeasure its header modes are the table's; without, every column
-// that fits its contents keeps the table's width instead.
+// shows, alone in a window of the table's size. It is a child, as in the view: a tree that
+// is itself the window painted nothing more once its updates were switched off and on.
+// With Remeasure its header modes are the table's; without, every column that fits its
+// contents keeps the table's width instead.
 class BareTable
 {
 public:
