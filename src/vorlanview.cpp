@@ -14,11 +14,13 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -484,6 +486,64 @@ QSize PresetTreeDelegate::sizeHint(const QStyleOptionViewItem& Option, const QMo
     Size.setHeight(24);
     Sizes.insert(Key, Size);
     return Size;
+}
+
+void PresetTreeDelegate::drawDisplay(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Rect,
+                                     const QString& Text) const
+{
+    // Anything but a plain left-aligned, left-to-right line that fits (eliding, wrapping,
+    // editing, several lines) is drawn by the base delegate.
+    const Qt::Alignment Horizontal = QStyle::visualAlignment(Option.direction, Option.displayAlignment) &
+                                     Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
+    const bool Plain = !Text.isEmpty() && Option.direction == Qt::LeftToRight && Horizontal == Qt::AlignLeft &&
+                       !(Option.features & QStyleOptionViewItem::WrapText) && !(Option.state & QStyle::State_Editing) &&
+                       !Text.contains(QLatin1Char('\n')) && !Text.contains(QChar::LineSeparator);
+    if (!Plain)
+    {
+        QItemDelegate::drawDisplay(Painter, Option, Rect, Text);
+        return;
+    }
+    if (Option.font != LaidOutFont || LaidOut.size() >= MaxKeptCellSizes)
+    {
+        LaidOut.clear();
+        LaidOutFont = Option.font;
+    }
+    auto Kept = LaidOut.find(Text);
+    if (Kept == LaidOut.end())
+    {
+        QStaticText Laid(Text);
+        Laid.setTextFormat(Qt::PlainText);
+        Laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        Laid.prepare(QTransform(), Option.font);
+        Kept = LaidOut.insert(Text, Laid);
+    }
+
+    // As the base delegate: the colours, the margins, and the line aligned in the text area.
+    const QWidget* Widget = Option.widget;
+    const QStyle* Style = Widget ? Widget->style() : QApplication::style();
+    const int TextMargin = Style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Widget) + 1;
+    const QRect TextRect = Rect.adjusted(TextMargin, 0, -TextMargin, 0);
+    const QSizeF Size = Kept->size();
+    if (TextRect.width() < Size.width() || TextRect.height() < Size.height())
+    {
+        QItemDelegate::drawDisplay(Painter, Option, Rect, Text);
+        return;
+    }
+    QPalette::ColorGroup Group = Option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (Group == QPalette::Normal && !(Option.state & QStyle::State_Active))
+        Group = QPalette::Inactive;
+    if (Option.state & QStyle::State_Selected)
+    {
+        Painter->fillRect(Rect, Option.palette.brush(Group, QPalette::Highlight));
+        Painter->setPen(Option.palette.color(Group, QPalette::HighlightedText));
+    }
+    else
+    {
+        Painter->setPen(Option.palette.color(Group, QPalette::Text));
+    }
+    const QRect LineRect = QStyle::alignedRect(Option.direction, Option.displayAlignment,
+                                               QSize(TextRect.width(), int(Size.height())), TextRect);
+    Painter->drawStaticText(LineRect.topLeft(), *Kept);
 }
 
 void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)

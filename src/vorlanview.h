@@ -11,6 +11,7 @@
 #include <QItemDelegate>
 #include <QList>
 #include <QPixmap>
+#include <QStaticText>
 #include <QTime>
 #include <QWidget>
 
@@ -33,6 +34,10 @@ public:
     ~PresetTreeDelegate() override;
 
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+
+protected:
+    void drawDisplay(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Rect,
+                     const QString& Text) const override;
 
 private:
     // A cell's size follows from its text and decoration size alone, for one font and layout.
@@ -58,6 +63,10 @@ private:
     mutable QStyleOptionViewItem::Position SizesDecorationPosition = QStyleOptionViewItem::Left;
     mutable QStyleOptionViewItem::ViewItemFeatures SizesFeatures;
     mutable const QStyle* SizesStyle = nullptr;
+    // Every repaint of the table lays out each visible text again; a plain one-line text that
+    // fits its cell is laid out once and kept, for the font it was laid out in.
+    mutable QHash<QString, QStaticText> LaidOut;
+    mutable QFont LaidOutFont;
 };
 
 // Progress window of the initial metadata scan; lives only while the scan runs.

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemDelegate>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -31,6 +32,8 @@ private slots:
     void ColumnsFitWidestText();
     void TimeCodesFindRowsAfterChanges_data();
     void TimeCodesFindRowsAfterChanges();
+    void RowsDrawnAsByPlainDelegate_data();
+    void RowsDrawnAsByPlainDelegate();
 
 private:
     QTreeWidget* Table() const { return Unit.View->PresetsView; }
@@ -172,6 +175,51 @@ void TestPresetRefresh::TimeCodesFindRowsAfterChanges()
     if (Hit >= 0)
         Expected[Hit] = "00:01:05";
     QCOMPARE(Texts(Column::TIME), Expected);
+}
+
+void TestPresetRefresh::RowsDrawnAsByPlainDelegate_data()
+{
+    QTest::addColumn<int>("Width");
+
+    QTest::newRow("wide: every text fits") << 1600;
+    QTest::newRow("narrow: the notes are cut short") << 900;
+}
+
+void TestPresetRefresh::RowsDrawnAsByPlainDelegate()
+{
+    QFETCH(int, Width);
+
+    // Rows of every kind: the unit's selection, a playing one, long notes, links and loops.
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 1; I <= 12; ++I)
+    {
+        Vorlan::Preset P = MakePreset(I, "Preset " + std::string(static_cast<size_t>(I), 'x'), I);
+        P.Notes = I % 2 ? "Short" : "Notes that run on far beyond what any narrow column can show";
+        P.Link = I % 3 ? 0 : I + 1;
+        P.Loop = I % 4 ? I : -1;
+        Presets.push_back(P);
+    }
+    QVERIFY(Unit.Open(MakeUnit(Presets, 3)));
+    Unit.Session()->GetSession()->Take(5);
+    Unit.View->AcceptPresetStates();
+    Unit.View->resize(Width, 900);
+    Unit.View->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Unit.View.get()));
+    const QImage Drawn = Table()->viewport()->grab().toImage();
+
+    // The same rows through the base delegate with the same row height.
+    struct Reference : QItemDelegate
+    {
+        QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+        {
+            return QSize(QItemDelegate::sizeHint(Option, Index).width(), 24);
+        }
+    } Plain;
+    QAbstractItemDelegate* Own = Table()->itemDelegate();
+    Table()->setItemDelegate(&Plain);
+    const QImage Expected = Table()->viewport()->grab().toImage();
+    Table()->setItemDelegate(Own);
+    QCOMPARE(Drawn, Expected);
 }
 
 QTEST_MAIN(TestPresetRefresh)
