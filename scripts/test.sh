@@ -23,6 +23,13 @@ for config in "${configs[@]}"; do
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAN_WERROR=ON \
         -DVORLAN_SANITIZE="$sanitize" >/dev/null
     cmake --build "$build" -j "$jobs"
+    # The benchmark once on small sizes, to show that it still runs; it asserts no time.
+    echo "=== $config benchmark (quick) ==="
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
+        "$build/bin/vorlanbench" --quick
     echo "=== $config tests ==="
     (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 done

@@ -109,6 +109,9 @@ VorlanView* MainWindow::AddView(Vorlan::Session* Sess)
     if (Nick != GUID)
         Title += QStringLiteral(":") + FromUtf8(Nick);
     VorlanTabs->addTab(Added, Title);
+    // Styled now, while the connection is being made anyway, rather than when the operator
+    // first switches to the tab.
+    Added->ensurePolished();
     return Added;
 }
 

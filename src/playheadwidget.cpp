@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QMetaType>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QTime>
 
 #include <algorithm>
@@ -81,14 +83,14 @@ PlayHeadWidget::~PlayHeadWidget() = default;
 void PlayHeadWidget::SetTRT(int32_t NewTRT)
 {
     TRT = NewTRT;
-    update();
+    RepaintChanges();
 }
 
 void PlayHeadWidget::SetBaseTimes(int32_t NewTRT, int32_t Timecode)
 {
     TRT = NewTRT;
     Head = Flip(TRT, Timecode);
-    update();
+    RepaintChanges();
 }
 
 void PlayHeadWidget::SetTrim(int32_t Start, int32_t End)
@@ -100,7 +102,55 @@ void PlayHeadWidget::SetTrim(int32_t Start, int32_t End)
     }
     TrimStart = Flip(TRT, Start);
     TrimEnd = Flip(TRT, End);
-    update();
+    RepaintChanges();
+}
+
+bool PlayHeadWidget::Picture::operator==(const Picture& Other) const
+{
+    return Size == Other.Size && TRT == Other.TRT && Head == Other.Head && TrimStart == Other.TrimStart &&
+           TrimEnd == Other.TrimEnd && HoverXCoord == Other.HoverXCoord && ShowPlayHead == Other.ShowPlayHead;
+}
+
+PlayHeadWidget::Picture PlayHeadWidget::CurrentPicture() const
+{
+    Picture Now;
+    Now.Size = size();
+    Now.TRT = TRT;
+    Now.Head = Head;
+    Now.TrimStart = TrimStart;
+    Now.TrimEnd = TrimEnd;
+    Now.HoverXCoord = HoverXCoord;
+    Now.ShowPlayHead = ShowPlayHead;
+    return Now;
+}
+
+QRect PlayHeadWidget::HeadArea(int32_t AtHead) const
+{
+    // As the bar portions and grabbers place the head.
+    const QRect Bar = BuildBarDimensions();
+    const double Width = Bar.width();
+    const double Base = TRT;
+    const int TrimHalf1Width = TruncatePixels(TrimStart / Base * Width);
+    const int X = Bar.left() + TrimHalf1Width + TruncatePixels(AtHead / Base * Width - TrimHalf1Width);
+    const int HeadTop = Bar.top() - (HeadHandleSize - BarHeight) / 2;
+    const QRect Grabber(X - HeadHandleSize / 2, HeadTop, HeadHandleSize, HeadHandleSize);
+    // Two pixels more all round take in the antialiased border of the bar.
+    return Grabber.united(QRect(X, Bar.top(), 1, BarHeight)).adjusted(-2, -2, 2, 2);
+}
+
+void PlayHeadWidget::RepaintChanges()
+{
+    Picture Now = CurrentPicture();
+    if (HasShown && Now == Shown)
+        return;
+    Now.Head = Shown.Head;
+    if (!HasShown || !(Now == Shown))
+    {
+        update();
+        return;
+    }
+    update(HeadArea(Shown.Head).united(HeadArea(Head)));
+    Shown.Head = Head;
 }
 
 int32_t PlayHeadWidget::GetHead() const
@@ -250,13 +300,19 @@ void PlayHeadWidget::DrawHoverTimeCode()
     Painter.drawText(Box, 0, Text);
 }
 
-void PlayHeadWidget::paintEvent(QPaintEvent*)
+void PlayHeadWidget::paintEvent(QPaintEvent* Event)
 {
     DrawBarPortions();
-    if (!HasTimeBase())
-        return;
-    DrawGrabbers();
-    DrawHoverTimeCode();
+    if (HasTimeBase())
+    {
+        DrawGrabbers();
+        DrawHoverTimeCode();
+    }
+    if ((QRegion(rect()) - Event->region()).isEmpty())
+    {
+        Shown = CurrentPicture();
+        HasShown = true;
+    }
 }
 
 void PlayHeadWidget::ProcessDirectSeek(const QPoint& Pos)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -78,6 +79,24 @@ private:
     int32_t TimeAtX(int X) const;
     bool HasTimeBase() const;
 
+    // What a paint of the whole widget shows.
+    struct Picture
+    {
+        QSize Size;
+        int32_t TRT = 0;
+        int32_t Head = 0;
+        int32_t TrimStart = 0;
+        int32_t TrimEnd = 0;
+        int32_t HoverXCoord = -1;
+        bool ShowPlayHead = false;
+        bool operator==(const Picture& Other) const;
+    };
+    Picture CurrentPicture() const;
+    // The head's picture and the bar where the played part ends, for a head at AtHead.
+    QRect HeadArea(int32_t AtHead) const;
+    // Asks for a repaint of what differs from the picture shown: nothing, the way the head went, or all.
+    void RepaintChanges();
+
     void DrawBarPortions();
     void DrawGrabbers();
     void DrawHoverTimeCode();
@@ -104,6 +123,11 @@ private:
     int32_t TrimEnd = 0;
 
     int32_t HoverXCoord = -1;
+
+    // The last picture painted whole, with the head where the pending repaints put it; a time
+    // code that only moves the head then repaints just its way, not the whole antialiased bar.
+    Picture Shown;
+    bool HasShown = false;
 
     bool TrimStartDown = false;
     bool TrimEndDown = false;

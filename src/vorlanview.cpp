@@ -11,15 +11,20 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -68,6 +73,22 @@ template <typename Column, typename Map> void SetupHeader(QTreeWidget* Tree, con
                                                                               : QHeaderView::ResizeToContents);
     }
     Tree->setHeaderLabels(Labels);
+}
+
+// Clears Valid whenever the model's rows, or the texts of column KeyColumn, change.
+void WatchPresetRows(const QAbstractItemModel* Model, int KeyColumn, bool& Valid, QObject* Context)
+{
+    const auto Forget = [&Valid] { Valid = false; };
+    QObject::connect(Model, &QAbstractItemModel::rowsInserted, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::rowsAboutToBeRemoved, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::rowsAboutToBeMoved, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::modelAboutToBeReset, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::layoutAboutToBeChanged, Context, Forget);
+    QObject::connect(Model, &QAbstractItemModel::dataChanged, Context,
+                     [&Valid, KeyColumn](const QModelIndex& TopLeft, const QModelIndex& BottomRight) {
+                         if (TopLeft.column() <= KeyColumn && KeyColumn <= BottomRight.column())
+                             Valid = false;
+                     });
 }
 
 // Puts Replacement in the layout cell of Placeholder (nested layouts included) and deletes the placeholder.
@@ -130,6 +151,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
 
     PresetTreeDelegateObj = std::make_unique<PresetTreeDelegate>(PresetsView);
     PresetsView->setItemDelegate(PresetTreeDelegateObj.get());
+    WatchPresetRows(PresetsView->model(), PresetColumnTypeToIndex(PresetColumn::PK), PresetRowsValid, &TeardownGuard);
 
     Simulator->SetPreset(nullptr, nullptr, false);
     ReplacePlaceholder(SimulatorLayout, SimulatorPlaceholder, Simulator);
@@ -445,11 +467,109 @@ PresetTreeDelegate::PresetTreeDelegate(QTreeWidget* Parent) : QItemDelegate(Pare
 
 PresetTreeDelegate::~PresetTreeDelegate() = default;
 
+namespace
+{
+// Beyond this the kept sizes start afresh (the time texts alone would add one a second).
+constexpr int MaxKeptCellSizes = 20000;
+} // namespace
+
+bool PresetTreeDelegate::CacheFits(const QStyleOptionViewItem& Option) const
+{
+    const QStyle* Style = Option.widget ? Option.widget->style() : QApplication::style();
+    if (Sizes.size() < MaxKeptCellSizes && Option.font == SizesFont &&
+        Option.decorationPosition == SizesDecorationPosition && Option.features == SizesFeatures &&
+        Style == SizesStyle)
+        return true;
+    Sizes.clear();
+    SizesFont = Option.font;
+    SizesDecorationPosition = Option.decorationPosition;
+    SizesFeatures = Option.features;
+    SizesStyle = Style;
+    return false;
+}
+
 QSize PresetTreeDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const
 {
+    // Only plain text and a decoration are kept; a cell with anything else is measured each time.
+    const QVariant Display = Index.data(Qt::DisplayRole);
+    const bool Plain = (!Display.isValid() || Display.type() == QVariant::String) &&
+                       !Index.data(Qt::SizeHintRole).isValid() && !Index.data(Qt::CheckStateRole).isValid() &&
+                       !Index.data(Qt::FontRole).isValid();
+    if (!Plain)
+    {
+        QSize Size = QItemDelegate::sizeHint(Option, Index);
+        Size.setHeight(24);
+        return Size;
+    }
+    const CellKey Key{Display.toString(), rect(Option, Index, Qt::DecorationRole).size()};
+    if (CacheFits(Option))
+    {
+        const auto Kept = Sizes.constFind(Key);
+        if (Kept != Sizes.constEnd())
+            return *Kept;
+    }
     QSize Size = QItemDelegate::sizeHint(Option, Index);
     Size.setHeight(24);
+    Sizes.insert(Key, Size);
     return Size;
+}
+
+void PresetTreeDelegate::drawDisplay(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Rect,
+                                     const QString& Text) const
+{
+    // Anything but a plain left-aligned, left-to-right line that fits (eliding, wrapping,
+    // editing, several lines) is drawn by the base delegate.
+    const Qt::Alignment Horizontal = QStyle::visualAlignment(Option.direction, Option.displayAlignment) &
+                                     Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
+    const bool Plain = !Text.isEmpty() && Option.direction == Qt::LeftToRight && Horizontal == Qt::AlignLeft &&
+                       !(Option.features & QStyleOptionViewItem::WrapText) && !(Option.state & QStyle::State_Editing) &&
+                       !Text.contains(QLatin1Char('\n')) && !Text.contains(QChar::LineSeparator);
+    if (!Plain)
+    {
+        QItemDelegate::drawDisplay(Painter, Option, Rect, Text);
+        return;
+    }
+    if (Option.font != LaidOutFont || LaidOut.size() >= MaxKeptCellSizes)
+    {
+        LaidOut.clear();
+        LaidOutFont = Option.font;
+    }
+    auto Kept = LaidOut.find(Text);
+    if (Kept == LaidOut.end())
+    {
+        QStaticText Laid(Text);
+        Laid.setTextFormat(Qt::PlainText);
+        Laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        Laid.prepare(QTransform(), Option.font);
+        Kept = LaidOut.insert(Text, Laid);
+    }
+
+    // As the base delegate: the colours, the margins, and the line aligned in the text area.
+    const QWidget* Widget = Option.widget;
+    const QStyle* Style = Widget ? Widget->style() : QApplication::style();
+    const int TextMargin = Style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Widget) + 1;
+    const QRect TextRect = Rect.adjusted(TextMargin, 0, -TextMargin, 0);
+    const QSizeF Size = Kept->size();
+    if (TextRect.width() < Size.width() || TextRect.height() < Size.height())
+    {
+        QItemDelegate::drawDisplay(Painter, Option, Rect, Text);
+        return;
+    }
+    QPalette::ColorGroup Group = Option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (Group == QPalette::Normal && !(Option.state & QStyle::State_Active))
+        Group = QPalette::Inactive;
+    if (Option.state & QStyle::State_Selected)
+    {
+        Painter->fillRect(Rect, Option.palette.brush(Group, QPalette::Highlight));
+        Painter->setPen(Option.palette.color(Group, QPalette::HighlightedText));
+    }
+    else
+    {
+        Painter->setPen(Option.palette.color(Group, QPalette::Text));
+    }
+    const QRect LineRect = QStyle::alignedRect(Option.direction, Option.displayAlignment,
+                                               QSize(TextRect.width(), int(Size.height())), TextRect);
+    Painter->drawStaticText(LineRect.topLeft(), *Kept);
 }
 
 void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
@@ -486,6 +606,16 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
 
     const Vorlan::PresetState NoState;
     const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
+    // The unit's selection is shown once every row is in: a current row lays the table out at
+    // once, and a layout of the first rows alone would fit the columns (and the scroll bar) to
+    // them, only for the whole table to be measured again.
+    struct SelectedRow
+    {
+        QTreeWidgetItem* Row;
+        const Vorlan::Preset* P;
+        const Vorlan::PresetState* S;
+    };
+    std::vector<SelectedRow> Selected;
     for (const Vorlan::Preset& P : Sorted)
     {
         const auto StateIt = States.find(P.PK);
@@ -517,8 +647,10 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         PresetsView->addTopLevelItem(Row);
 
         if (S.IsSelected)
-            RefreshSelectedPreset(Row, P, S);
+            Selected.push_back({Row, &P, &S});
     }
+    for (const SelectedRow& Entry : Selected)
+        RefreshSelectedPreset(Entry.Row, *Entry.P, *Entry.S);
 
     QCoreApplication::processEvents();
 
@@ -619,9 +751,19 @@ std::unique_ptr<Vorlan::PresetState> VorlanView::LookupPresetState(Vorlan::Sessi
 
 QTreeWidgetItem* VorlanView::LookupPresetItem(int PK)
 {
-    const QList<QTreeWidgetItem*> Hits = PresetsView->findItems(
-        QString::number(PK), Qt::MatchFixedString | Qt::MatchCaseSensitive, PresetColumnTypeToIndex(PresetColumn::PK));
-    return Hits.isEmpty() ? nullptr : Hits.first();
+    // Finds what a search of the number column for the whole text finds, without a search per call.
+    if (!PresetRowsValid)
+    {
+        const int PKColumn = PresetColumnTypeToIndex(PresetColumn::PK);
+        PresetRows.clear();
+        for (int Index = PresetsView->topLevelItemCount() - 1; Index >= 0; --Index)
+        {
+            QTreeWidgetItem* Row = PresetsView->topLevelItem(Index);
+            PresetRows.insert(Row->text(PKColumn), Row);
+        }
+        PresetRowsValid = true;
+    }
+    return PresetRows.value(QString::number(PK), nullptr);
 }
 
 QTreeWidgetItem* VorlanView::GetSelectedPresetItem()
@@ -1347,6 +1489,22 @@ QString VorlanView::RemainingTimeToColor(int32_t Time)
     return QStringLiteral("red");
 }
 
+namespace
+{
+
+// A progress bar repaints itself at once for every new value, a paint and a flush of its own;
+// the level meters move with every time code, so they join the view's next paint instead.
+void SetLevelMeter(QProgressBar* Meter, int Level)
+{
+    if (Meter->value() == Level)
+        return;
+    Meter->setUpdatesEnabled(false);
+    Meter->setValue(Level);
+    Meter->setUpdatesEnabled(true);
+}
+
+} // namespace
+
 void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>& Timecodes)
 {
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
@@ -1362,7 +1520,6 @@ void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>
         ByPK.emplace(P.PK, &P);
     const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
 
-    const int TimeColumn = PresetColumnTypeToIndex(PresetColumn::TIME);
     for (const auto& Entry : Timecodes)
     {
         const Vorlan::TimeCode& TC = Entry.second;
@@ -1380,20 +1537,14 @@ void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>
         const QString Text = TimeText(Remaining);
 
         if (QTreeWidgetItem* Row = LookupPresetItem(Entry.first))
-        {
-            Row->setForeground(TimeColumn, QBrush(QColor(Color)));
-            Row->setText(TimeColumn, Text);
-        }
+            SetPresetTimeCell(Row, Color, Text);
 
         if (!S.IsSelected)
             continue;
         UpdateCountdowns(P, S, TC);
         // Never overwrite what the operator is typing.
         if (!SeekBox->hasFocus())
-        {
-            SeekBox->setStyleSheet("color: " + Color + ";");
-            SeekBox->setText(Text);
-        }
+            SetSeekBoxTime(Color, Text);
         ScrubBar->SetTRT(S.TRT);
         ScrubBar->SetTrim(In, Out);
         if (!ScrubBar->isSliderDown())
@@ -1402,9 +1553,47 @@ void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>
             ScrubBar->SetBaseTimes(S.TRT, TC.Time);
         }
         // A unit that reports fewer channels shows silence on the missing ones.
-        LChannelVol->setValue(TC.VUData.size() > 0 ? TC.VUData[0] : 0);
-        RChannelVol->setValue(TC.VUData.size() > 1 ? TC.VUData[1] : 0);
+        SetLevelMeter(LChannelVol, TC.VUData.size() > 0 ? TC.VUData[0] : 0);
+        SetLevelMeter(RChannelVol, TC.VUData.size() > 1 ? TC.VUData[1] : 0);
     }
+}
+
+void VorlanView::SetPresetTimeCell(QTreeWidgetItem* Row, const QString& Color, const QString& Text)
+{
+    const int TimeColumn = PresetColumnTypeToIndex(PresetColumn::TIME);
+    const QBrush Brush{QColor(Color)};
+    // Told of any change in a column that fits its contents, the header measures every cell of
+    // every such column again. A text as wide as the one it replaces cannot change a column, so
+    // that change goes to the row quietly and only its cell is repainted.
+    const QFontMetrics Metrics = PresetsView->fontMetrics();
+    if (Metrics.horizontalAdvance(Row->text(TimeColumn)) != Metrics.horizontalAdvance(Text))
+    {
+        Row->setForeground(TimeColumn, Brush);
+        Row->setText(TimeColumn, Text);
+        return;
+    }
+    if (Row->foreground(TimeColumn) == Brush && Row->text(TimeColumn) == Text)
+        return;
+    {
+        const QSignalBlocker Quiet(PresetsView->model());
+        Row->setForeground(TimeColumn, Brush);
+        Row->setText(TimeColumn, Text);
+    }
+    if (!PresetsView->isVisible())
+        return;
+    const QRect RowRect = PresetsView->visualItemRect(Row);
+    const QHeaderView* Header = PresetsView->header();
+    PresetsView->viewport()->update(
+        QRect(Header->sectionViewportPosition(TimeColumn), RowRect.top(), Header->sectionSize(TimeColumn), RowRect.height()));
+}
+
+void VorlanView::SetSeekBoxTime(const QString& Color, const QString& Text)
+{
+    // Setting a style sheet, even the same one again, polishes the box anew.
+    const QString Sheet = "color: " + Color + ";";
+    if (SeekBox->styleSheet() != Sheet)
+        SeekBox->setStyleSheet(Sheet);
+    SeekBox->setText(Text);
 }
 
 void VorlanView::SetBaseTRT(Vorlan::Session* Sess, int32_t PK)
@@ -1424,10 +1613,7 @@ void VorlanView::SetBaseTRT(Vorlan::Session* Sess, int32_t PK)
     if (!S->IsPlaying)
     {
         if (!SeekBox->hasFocus())
-        {
-            SeekBox->setStyleSheet("color: " + RemainingTimeToColor(ClampToInt32(Length)) + ";");
-            SeekBox->setText(TimeText(Length));
-        }
+            SetSeekBoxTime(RemainingTimeToColor(ClampToInt32(Length)), TimeText(Length));
         ScrubBar->SetBaseTimes(S->TRT, In);
         ScrubBar->SetTrim(In, Out);
     }
@@ -1542,6 +1728,8 @@ void VorlanView::OnVideoSliderChanged(float NewValue, float Vorlan::PinnedAsset:
 
 namespace
 {
+
+constexpr qint64 ScanRepaintMS = 40;
 
 QString AssetSizeText(int64_t Bytes)
 {
@@ -1695,9 +1883,19 @@ void VorlanView::InitialAssetScan()
     Dialog->show();
     QCoreApplication::processEvents();
 
+    // The bar counts every asset, but painting it for each would cost more than the reads: a
+    // count shows when the event pass after it comes ScanRepaintMS or more after the last one.
+    QElapsedTimer SinceRepaint;
+    SinceRepaint.start();
     for (const Vorlan::Asset& A : Assets)
     {
+        Dialog->PBar->setUpdatesEnabled(false);
         Dialog->Increment();
+        if (SinceRepaint.hasExpired(ScanRepaintMS))
+        {
+            Dialog->PBar->setUpdatesEnabled(true);
+            SinceRepaint.restart();
+        }
         QCoreApplication::processEvents();
         MDCache.LookupAsset(A);
     }

@@ -7,9 +7,11 @@
 #include "ui_assetsloadingdialog.h"
 #include "ui_vorlanview.h"
 
+#include <QHash>
 #include <QItemDelegate>
 #include <QList>
 #include <QPixmap>
+#include <QStaticText>
 #include <QTime>
 #include <QWidget>
 
@@ -39,8 +41,38 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 
+protected:
+    void drawDisplay(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Rect,
+                     const QString& Text) const override;
+
 private:
+    // A cell's size follows from its text and decoration size alone, for one font and layout.
+    struct CellKey
+    {
+        QString Text;
+        QSize Decoration;
+        bool operator==(const CellKey& Other) const { return Text == Other.Text && Decoration == Other.Decoration; }
+        friend uint qHash(const CellKey& Key, uint Seed = 0)
+        {
+            return qHash(Key.Text, Seed) ^ uint(Key.Decoration.width() * 4099 + Key.Decoration.height());
+        }
+    };
+
+    // True when the cached sizes were measured with Option's font and layout (they are dropped if not).
+    bool CacheFits(const QStyleOptionViewItem& Option) const;
+
     QTreeWidget* Parent;
+    // The header measures every cell of each column that fits its contents whenever the table
+    // changes, shows or hides, so the base delegate's sizes are kept, by text and decoration.
+    mutable QHash<CellKey, QSize> Sizes;
+    mutable QFont SizesFont;
+    mutable QStyleOptionViewItem::Position SizesDecorationPosition = QStyleOptionViewItem::Left;
+    mutable QStyleOptionViewItem::ViewItemFeatures SizesFeatures;
+    mutable const QStyle* SizesStyle = nullptr;
+    // Every repaint of the table lays out each visible text again; a plain one-line text that
+    // fits its cell is laid out once and kept, for the font it was laid out in.
+    mutable QHash<QString, QStaticText> LaidOut;
+    mutable QFont LaidOutFont;
 };
 
 // Progress window of the initial metadata scan; lives only while the scan runs.
@@ -220,6 +252,9 @@ private:
     std::unique_ptr<Vorlan::Preset> GetSelectedPresetWithHandle(std::unique_ptr<SessionHandle>& Handle);
     std::unique_ptr<Vorlan::PresetState> LookupPresetState(Vorlan::Session* Sess, int PK);
     QTreeWidgetItem* LookupPresetItem(int PK);
+    // Sets the time cell of a preset row, telling the header only when the text takes another width.
+    void SetPresetTimeCell(QTreeWidgetItem* Row, const QString& Color, const QString& Text);
+    void SetSeekBoxTime(const QString& Color, const QString& Text);
     QTreeWidgetItem* GetSelectedPresetItem();
     QList<QTreeWidgetItem*> GetSelectedPresetItems();
     void UpdatePresetLabels(const Vorlan::Preset& P);
@@ -270,6 +305,11 @@ private:
     bool EventsWithdrawn = false; // guarded by FlagMutex
     int32_t CurPresetTab = 0;
     bool AssetViewExpanded = false;
+
+    // The preset table's rows by their number text, first row of each; rebuilt on the first
+    // look-up after the table's rows or number texts change.
+    QHash<QString, QTreeWidgetItem*> PresetRows;
+    bool PresetRowsValid = false;
 
     static const std::unordered_map<PresetColumn, std::string> PresetFieldNames;
     static const std::unordered_map<AssetColumn, std::string> AssetFieldNames;

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -144,6 +145,8 @@ private slots:
     void hoverTextIsPaintedAbovePointer();
     void barPortions_data();
     void barPortions();
+    void screenMatchesFreshPaint_data();
+    void screenMatchesFreshPaint();
     void contextMenu_data();
     void contextMenu();
     void menuTrimMovesTrimPoint_data();
@@ -386,6 +389,64 @@ void TestPlayHeadWidget::barPortions()
 
     ExampleTimeline T(ShowHead);
     QCOMPARE(QColor(PixelAt(T.Widget, X, 30)).name(), QColor(Colour).name());
+}
+
+void TestPlayHeadWidget::screenMatchesFreshPaint_data()
+{
+    QTest::addColumn<QString>("Before"); // what happens ahead of the time codes
+    QTest::addColumn<QList<int>>("Times");
+
+    const QList<int> Steps = {29900, 29000, 27500, 26000};
+    QTest::newRow("head moving on") << "" << Steps;
+    QTest::newRow("head jumping back and forth") << "" << QList<int>({55000, 12000, 30000});
+    QTest::newRow("head hidden without a repaint") << "hide" << Steps;
+    QTest::newRow("hover text left behind") << "hover" << Steps;
+    QTest::newRow("seek from the menu, which repaints nothing") << "seek" << Steps;
+    QTest::newRow("trim moved") << "trim" << Steps;
+}
+
+void TestPlayHeadWidget::screenMatchesFreshPaint()
+{
+    QFETCH(QString, Before);
+    QFETCH(QList<int>, Times);
+
+    // What the window shows, against what a paint of the whole widget gives.
+    ExampleTimeline T(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&T.Widget));
+    const auto OnScreen = [&T] {
+        QCoreApplication::processEvents();
+        return T.Widget.screen()->grabWindow(T.Widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto Fresh = [&T] { return T.Widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QCOMPARE(OnScreen(), Fresh());
+
+    if (Before == "hide")
+    {
+        T.Widget.SetShowPlayHead(false);
+    }
+    else if (Before == "hover")
+    {
+        Move(T.Widget, QPoint(208, 30));
+        OnScreen();
+        Move(T.Widget, QPoint(208, 5)); // above the bar: the text stays until the next repaint
+    }
+    else if (Before == "seek")
+    {
+        MenuProbe Probe;
+        Probe.Arm("Seek here");
+        RightClick(T.Widget, QPoint(600, 30));
+        QVERIFY(Probe.SawMenu);
+    }
+    else if (Before == "trim")
+    {
+        T.Widget.SetTrim(45000, 5000);
+    }
+    for (int Time : Times)
+    {
+        T.Widget.SetTRT(60000);
+        T.Widget.SetBaseTimes(60000, Time);
+        QCOMPARE(OnScreen(), Fresh());
+    }
 }
 
 void TestPlayHeadWidget::contextMenu_data()

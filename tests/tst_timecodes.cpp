@@ -19,14 +19,6 @@ constexpr int TimeColumn = 4;
 // 27:46:40 long, shown wrapped as 03:46:40.
 constexpr int Clip = 100000000;
 
-Vorlan::TimeCode Code(int PK, int Time, std::vector<int32_t> VU = {0, 0})
-{
-    Vorlan::TimeCode TC;
-    TC.PK = PK;
-    TC.Time = Time;
-    TC.VUData = std::move(VU);
-    return TC;
-}
 } // namespace
 
 class TestTimeCodes : public QObject
@@ -147,7 +139,7 @@ void TestTimeCodes::SelectedPresetFollowsTimeCode()
     QFETCH(QString, Word);
 
     Open(Out);
-    Unit.View->AcceptTimeCodes({{1, Code(1, Time, {37, 81})}});
+    Unit.View->AcceptTimeCodes({{1, MakeTimeCode(1, Time, {37, 81})}});
 
     QCOMPARE(RowTime(1), Text);
     QCOMPARE(RowColour(1), QColor(Word));
@@ -162,10 +154,10 @@ void TestTimeCodes::SelectedPresetFollowsTimeCode()
 void TestTimeCodes::OtherPresetsOnlyTheirRow()
 {
     Open();
-    Unit.View->AcceptTimeCodes({{1, Code(1, 60000, {10, 20})}});
+    Unit.View->AcceptTimeCodes({{1, MakeTimeCode(1, 60000, {10, 20})}});
     const QString BoxText = Unit.View->SeekBox->text();
 
-    Unit.View->AcceptTimeCodes({{2, Code(2, 15000, {90, 90})}});
+    Unit.View->AcceptTimeCodes({{2, MakeTimeCode(2, 15000, {90, 90})}});
     QCOMPARE(RowTime(2), QString("00:00:15"));
     QCOMPARE(RowColour(2), QColor("yellow"));
     // The selected preset's displays stay with its own time code.
@@ -201,11 +193,11 @@ void TestTimeCodes::BatchReadsFail()
     QFETCH(QString, Failing);
 
     Open();
-    Unit.View->AcceptTimeCodes({{1, Code(1, 60000, {10, 20})}});
+    Unit.View->AcceptTimeCodes({{1, MakeTimeCode(1, 60000, {10, 20})}});
 
     // Nothing is shown from a batch whose presets or states cannot be read.
     VorlanSim::FailNext(UnitIP, Failing.toStdString(), 1);
-    Unit.View->AcceptTimeCodes({{1, Code(1, 15000, {90, 90})}, {2, Code(2, 15000)}});
+    Unit.View->AcceptTimeCodes({{1, MakeTimeCode(1, 15000, {90, 90})}, {2, MakeTimeCode(2, 15000)}});
     QCOMPARE(RowTime(1), QString("00:01:00"));
     QCOMPARE(RowTime(2), QString("03:46:40"));
     QCOMPARE(Unit.View->SeekBox->text(), QString("00:01:00"));
@@ -223,7 +215,7 @@ void TestTimeCodes::SeekBoxLeftAloneWhileFocused()
 {
     Open();
     Show();
-    Unit.View->AcceptTimeCodes({{1, Code(1, 60000)}});
+    Unit.View->AcceptTimeCodes({{1, MakeTimeCode(1, 60000)}});
     QCOMPARE(Unit.View->SeekBox->styleSheet(), QString("color: white;"));
 
     QLineEdit* Box = Unit.View->SeekBox;
@@ -231,7 +223,7 @@ void TestTimeCodes::SeekBoxLeftAloneWhileFocused()
     Box->clear();
     QTest::keyClicks(Box, "1:2");
 
-    Unit.View->AcceptTimeCodes({{1, Code(1, 5000)}});
+    Unit.View->AcceptTimeCodes({{1, MakeTimeCode(1, 5000)}});
     QCOMPARE(Box->text(), QString("1:2"));
     QCOMPARE(Box->styleSheet(), QString("color: white;"));
     // Everything else still follows.
@@ -255,7 +247,7 @@ void TestTimeCodes::HeadLeftAloneWhileDragged()
         H->GetSession()->SelectPreset(2);
     }
     Show();
-    Unit.View->AcceptTimeCodes({{2, Code(2, 30000)}});
+    Unit.View->AcceptTimeCodes({{2, MakeTimeCode(2, 30000)}});
     PlayHeadWidget* Bar = Timeline();
     QCOMPARE(Bar->GetHead(), 30000);
 
@@ -275,14 +267,14 @@ void TestTimeCodes::HeadLeftAloneWhileDragged()
                 QVERIFY(H->GetSession()->UpdatePreset(P) == Vorlan::VORLAN_STATUS_OK);
             }
     }
-    Unit.View->AcceptTimeCodes({{2, Code(2, 10000)}});
+    Unit.View->AcceptTimeCodes({{2, MakeTimeCode(2, 10000)}});
     QCOMPARE(Bar->GetHead(), 30000);
     QCOMPARE(Unit.View->SeekBox->text(), QString("00:00:05"));
     QVERIFY(TimelineLooks(60000, 30000, 60000, 5000, true));
     QVERIFY(!TimelineLooks(60000, 30000, 60000, 0, true));
 
     QTest::mouseRelease(Bar, Qt::LeftButton, Qt::NoModifier, Head);
-    Unit.View->AcceptTimeCodes({{2, Code(2, 10000)}});
+    Unit.View->AcceptTimeCodes({{2, MakeTimeCode(2, 10000)}});
     QCOMPARE(Bar->GetHead(), 10000);
     // Holding the head is no seek.
     QCOMPARE(Rig::Calls("SeekTo"), 0);
@@ -297,7 +289,7 @@ void TestTimeCodes::BaseDisplayOnSelection()
         H->GetSession()->Take(1);
     }
     Unit.Refresh();
-    Unit.View->AcceptTimeCodes({{1, Code(1, 45000)}});
+    Unit.View->AcceptTimeCodes({{1, MakeTimeCode(1, 45000)}});
     QCOMPARE(Unit.View->SeekBox->text(), QString("00:00:45"));
 
     QTreeWidget* Table = Unit.View->PresetsView;

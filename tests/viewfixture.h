@@ -33,6 +33,16 @@ inline Vorlan::Preset MakePreset(int32_t PK, const std::string& Name, int32_t In
     return P;
 }
 
+// A time code of preset PK at Time ms remaining, with one level per channel.
+inline Vorlan::TimeCode MakeTimeCode(int32_t PK, int32_t Time, std::vector<int32_t> VU = {0, 0})
+{
+    Vorlan::TimeCode TC;
+    TC.PK = PK;
+    TC.Time = Time;
+    TC.VUData = std::move(VU);
+    return TC;
+}
+
 // A unit with the given presets and a plain 1080p / 25 output state.
 inline VorlanSim::UnitConfig MakeUnit(std::vector<Vorlan::Preset> Presets = {}, int32_t SelectedPK = 0)
 {

@@ -1,0 +1,226 @@
+// The preset table across rebuilds, font changes and time-code refreshes: every column that
+// fits its contents stays as wide as its widest text, and time codes land on the row that
+// shows their number, whatever happened to the rows since they were last looked up.
+#include "viewfixture.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemDelegate>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace ViewFixture;
+
+namespace
+{
+using Column = VorlanView::PresetColumn;
+
+int Index(Column C)
+{
+    return VorlanView::PresetColumnTypeToIndex(C);
+}
+} // namespace
+
+class TestPresetRefresh : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Unit.Close(); }
+
+    void ColumnsFitWidestText_data();
+    void ColumnsFitWidestText();
+    void TimeCodesFindRowsAfterChanges_data();
+    void TimeCodesFindRowsAfterChanges();
+    void RowsDrawnAsByPlainDelegate_data();
+    void RowsDrawnAsByPlainDelegate();
+
+private:
+    QTreeWidget* Table() const { return Unit.View->PresetsView; }
+    QTreeWidgetItem* Row(int Position) const { return Table()->topLevelItem(Position); }
+    void Show()
+    {
+        Unit.View->resize(1600, 900);
+        Unit.View->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Unit.View.get()));
+    }
+    // Texts of the rows in one column, in table order.
+    QStringList Texts(Column C) const
+    {
+        QStringList Out;
+        for (int I = 0; I < Table()->topLevelItemCount(); ++I)
+            Out << Row(I)->text(Index(C));
+        return Out;
+    }
+
+    Rig Unit;
+};
+
+void TestPresetRefresh::ColumnsFitWidestText_data()
+{
+    QTest::addColumn<QString>("Step");
+
+    QTest::newRow("rebuilt") << "rebuild";
+    QTest::newRow("larger font") << "font";
+    QTest::newRow("time text wider than its column") << "time";
+}
+
+void TestPresetRefresh::ColumnsFitWidestText()
+{
+    QFETCH(QString, Step);
+
+    // Names of every width, the widest far down the list.
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 1; I <= 60; ++I)
+    {
+        Vorlan::Preset P = MakePreset(I, std::string(static_cast<size_t>(I % 7 + 1), 'n'), I);
+        P.Link = I > 1 ? I - 1 : 0;
+        P.Loop = I % 3 ? I : -1;
+        Presets.push_back(P);
+    }
+    Presets[50].Name = "A name far wider than any other in the list";
+    QVERIFY(Unit.Open(MakeUnit(Presets)));
+    Show();
+
+    if (Step == "rebuild")
+    {
+        Unit.View->AcceptPresetStates();
+    }
+    else if (Step == "font")
+    {
+        QFont Larger = Table()->font();
+        Larger.setPointSize(Larger.pointSize() * 2);
+        Table()->setFont(Larger);
+    }
+    else
+    {
+        // Narrow texts narrow the column; a time code then brings a wider one.
+        for (int I = 0; I < Table()->topLevelItemCount(); ++I)
+            Row(I)->setText(Index(Column::TIME), "1");
+        QCoreApplication::processEvents();
+        Unit.View->AcceptTimeCodes({{7, MakeTimeCode(7, 40000)}});
+        QCOMPARE(Row(6)->text(Index(Column::TIME)), QString("00:00:40"));
+    }
+    QCoreApplication::processEvents();
+
+    const QFontMetrics Metrics(Table()->font());
+    for (int Value = 1; Value < static_cast<int>(Column::MAX); ++Value)
+    {
+        // Notes takes the free width, and so does Link as the header's last section; Status
+        // shows only icons.
+        const auto C = static_cast<Column>(Value);
+        if (C == Column::NOTES || C == Column::LINK || C == Column::STATUS)
+            continue;
+        int Widest = 0;
+        for (const QString& Text : Texts(C))
+            Widest = std::max(Widest, Metrics.horizontalAdvance(Text));
+        const int Width = Table()->header()->sectionSize(Index(C));
+        QVERIFY2(Width >= Widest,
+                 qPrintable(QString("column %1: %2 wide for a text of %3").arg(Index(C)).arg(Width).arg(Widest)));
+    }
+}
+
+void TestPresetRefresh::TimeCodesFindRowsAfterChanges_data()
+{
+    QTest::addColumn<QString>("Change");
+    QTest::addColumn<int>("Number");
+    QTest::addColumn<int>("Hit"); // table row that must show the time, -1 for none
+
+    // Rows start as 1, 2, 3.
+    QTest::newRow("rebuilt in another order") << "reorder" << 1 << 2;
+    QTest::newRow("row taken out") << "delete" << 2 << -1;
+    QTest::newRow("numbers changed in place") << "renumber" << 3 << 1;
+    QTest::newRow("row moved") << "move" << 1 << 2;
+}
+
+void TestPresetRefresh::TimeCodesFindRowsAfterChanges()
+{
+    QFETCH(QString, Change);
+    QFETCH(int, Number);
+    QFETCH(int, Hit);
+
+    QVERIFY(Unit.Open(MakeUnit({MakePreset(1, "One", 0), MakePreset(2, "Two", 1), MakePreset(3, "Three", 2)})));
+    Show();
+    // One refresh first, so any look-up the view keeps is filled before the rows change.
+    Unit.View->AcceptTimeCodes({{1, MakeTimeCode(1, 30000)}, {2, MakeTimeCode(2, 30000)}, {3, MakeTimeCode(3, 30000)}});
+    QCOMPARE(Texts(Column::TIME), QStringList({"00:00:30", "00:00:30", "00:00:30"}));
+
+    if (Change == "reorder")
+    {
+        std::vector<Vorlan::Preset> Reversed = Unit.UnitPresets();
+        for (Vorlan::Preset& P : Reversed)
+            P.TabDisplayOrder[0].Index = 10 - P.PK;
+        Unit.View->AcceptPresets(Reversed);
+        QCOMPARE(Texts(Column::PK), QStringList({"3", "2", "1"}));
+    }
+    else if (Change == "delete")
+    {
+        delete Row(1);
+        QCOMPARE(Texts(Column::PK), QStringList({"1", "3"}));
+    }
+    else if (Change == "renumber")
+    {
+        Row(1)->setText(Index(Column::PK), "3");
+        Row(2)->setText(Index(Column::PK), "2");
+    }
+    else
+    {
+        Table()->addTopLevelItem(Table()->takeTopLevelItem(0));
+        QCOMPARE(Texts(Column::PK), QStringList({"2", "3", "1"}));
+    }
+    const QStringList Before = Texts(Column::TIME);
+
+    Unit.View->AcceptTimeCodes({{Number, MakeTimeCode(Number, 65000)}});
+    QStringList Expected = Before;
+    if (Hit >= 0)
+        Expected[Hit] = "00:01:05";
+    QCOMPARE(Texts(Column::TIME), Expected);
+}
+
+void TestPresetRefresh::RowsDrawnAsByPlainDelegate_data()
+{
+    QTest::addColumn<int>("Width");
+
+    QTest::newRow("wide: every text fits") << 1600;
+    QTest::newRow("narrow: the notes are cut short") << 900;
+}
+
+void TestPresetRefresh::RowsDrawnAsByPlainDelegate()
+{
+    QFETCH(int, Width);
+
+    // Rows of every kind: the unit's selection, a playing one, long notes, links and loops.
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 1; I <= 12; ++I)
+    {
+        Vorlan::Preset P = MakePreset(I, "Preset " + std::string(static_cast<size_t>(I), 'x'), I);
+        P.Notes = I % 2 ? "Short" : "Notes that run on far beyond what any narrow column can show";
+        P.Link = I % 3 ? 0 : I + 1;
+        P.Loop = I % 4 ? I : -1;
+        Presets.push_back(P);
+    }
+    QVERIFY(Unit.Open(MakeUnit(Presets, 3)));
+    Unit.Session()->GetSession()->Take(5);
+    Unit.View->AcceptPresetStates();
+    Unit.View->resize(Width, 900);
+    Unit.View->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Unit.View.get()));
+    const QImage Drawn = Table()->viewport()->grab().toImage();
+
+    // The same rows through the base delegate with the same row height.
+    struct Reference : QItemDelegate
+    {
+        QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+        {
+            return QSize(QItemDelegate::sizeHint(Option, Index).width(), 24);
+        }
+    } Plain;
+    QAbstractItemDelegate* Own = Table()->itemDelegate();
+    Table()->setItemDelegate(&Plain);
+    const QImage Expected = Table()->viewport()->grab().toImage();
+    Table()->setItemDelegate(Own);
+    QCOMPARE(Drawn, Expected);
+}
+
+QTEST_MAIN(TestPresetRefresh)
+#include "tst_presetrefresh.moc"
