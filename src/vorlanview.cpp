@@ -73,6 +73,8 @@ template <typename Column, typename Map> void SetupHeader(QTreeWidget* Tree, con
                                                                               : QHeaderView::ResizeToContents);
     }
     Tree->setHeaderLabels(Labels);
+    // Only the stretched columns take the free width; the last one fits its contents like the rest.
+    Tree->header()->setStretchLastSection(false);
 }
 
 // Clears Valid whenever the model's rows, or the texts of column KeyColumn, change.

@@ -106,10 +106,9 @@ void TestPresetRefresh::ColumnsFitWidestText()
     const QFontMetrics Metrics(Table()->font());
     for (int Value = 1; Value < static_cast<int>(Column::MAX); ++Value)
     {
-        // Notes takes the free width, and so does Link as the header's last section; Status
-        // shows only icons.
+        // Notes takes the free width; Status shows only icons.
         const auto C = static_cast<Column>(Value);
-        if (C == Column::NOTES || C == Column::LINK || C == Column::STATUS)
+        if (C == Column::NOTES || C == Column::STATUS)
             continue;
         int Widest = 0;
         for (const QString& Text : Texts(C))

@@ -105,6 +105,7 @@ void TestVorlanViewFrame::NewViewHeaders()
         QCOMPARE(View->headerItem()->text(Col), Headers[Col]);
         QCOMPARE(static_cast<int>(View->header()->sectionResizeMode(Col)), Modes[Col]);
     }
+    QVERIFY(!View->header()->stretchLastSection());
     if (Tree == "AssetsView")
         QCOMPARE(View->header()->sectionSize(0), 256);
 }
