@@ -249,11 +249,11 @@ void SimulatorPaneWidget::LoadButtonStatesFromPreset()
     if (Canvas.Assets.empty())
         return;
     const Vorlan::PinnedAsset& Stored = Canvas.Assets.front();
+    const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache.LookupAsset(Stored.FullPath);
+    if (!Metadata)
+        return;
     for (const auto& Row : GetSizingMaps().first)
     {
-        const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache.LookupAsset(Stored.FullPath);
-        if (!Metadata)
-            return;
         const std::vector<Vorlan::PinnedAsset> Placed = PlaceOnCopy(Row.first, Stored.FullPath, Metadata->Resolution, Canvas);
         if (!Placed.empty() && Placed.front().PinnedCoords == Stored.PinnedCoords)
         {
@@ -309,22 +309,22 @@ void SimulatorPaneWidget::OnArrowClicked(QPushButton* Button)
             B->setEnabled(true);
     else
         Button->setEnabled(!Button->isEnabled());
-
-    // Without an asset nothing is placed, so nothing has changed.
-    if (CurCfg.Canvas->Assets.empty())
-        return;
-    const std::string Path = FirstAssetPath(); // outlives the canvas change
-    ApplySizingFromButtonStates(GetButtonStates(), Path);
-    emit SizingChanged(this);
+    PlaceFromControls();
 }
 
 void SimulatorPaneWidget::OnSizingModeChanged()
 {
     for (QPushButton* B : {TopArrow, BottomArrow, LeftArrow, RightArrow})
         B->setEnabled(true);
+    PlaceFromControls();
+}
+
+void SimulatorPaneWidget::PlaceFromControls()
+{
+    // Without an asset nothing is placed, so nothing has changed.
     if (CurCfg.Canvas->Assets.empty())
         return;
-    const std::string Path = FirstAssetPath();
+    const std::string Path = FirstAssetPath(); // outlives the canvas change
     ApplySizingFromButtonStates(GetButtonStates(), Path);
     emit SizingChanged(this);
 }

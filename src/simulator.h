@@ -92,6 +92,8 @@ private:
     void OnArrowClicked(QPushButton* Button);
     void OnSizingModeChanged();
     void OnClearClicked();
+    // Places the asset as the controls now say and reports it.
+    void PlaceFromControls();
     std::string FirstAssetPath() const;
 
     SimulatorPaneConfig CurCfg;

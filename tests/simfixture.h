@@ -6,15 +6,16 @@
 #include "metadata_cache.h"
 #include "sessionmanager.h"
 #include "simcontrol.h"
+#include "streamcapture.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextDocument>
 #include <QtTest>
 
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,37 +143,19 @@ inline QString Shown(const QLabel* Label)
     return Doc.toPlainText();
 }
 
-// Redirects a standard stream while it lives.
-class Capture
+// Each log line Out received as "LEVEL function: message", without the file and line number.
+inline QStringList LogLines(const Capture& Out)
 {
-public:
-    explicit Capture(std::ostream& Stream) : Stream(Stream), Old(Stream.rdbuf(Buffer.rdbuf())) {}
-    ~Capture() { Stream.rdbuf(Old); }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-
-    std::string Text() const { return Buffer.str(); }
-
-    // Each log line as "LEVEL function: message", without the file and line number.
-    QStringList Lines() const
+    // "VorlanUI: LEVEL: path function:line: message"
+    static const QRegularExpression Format(QStringLiteral("^VorlanUI: (DEBUG|WARNING|ERROR): \\S+ (\\w+):\\d+: (.*)$"));
+    QStringList Result;
+    for (const QString& Line : Out.Lines())
     {
-        QStringList Result;
-        for (const QString& Line : QString::fromStdString(Buffer.str()).split('\n', Qt::SkipEmptyParts))
-        {
-            // "VorlanUI: LEVEL: path function:line: message"
-            static const QRegularExpression Format(
-                QStringLiteral("^VorlanUI: (DEBUG|WARNING|ERROR): \\S+ (\\w+):\\d+: (.*)$"));
-            const QRegularExpressionMatch M = Format.match(Line);
-            Result.append(M.hasMatch() ? M.captured(1) + " " + M.captured(2) + ": " + M.captured(3) : Line);
-        }
-        return Result;
+        const QRegularExpressionMatch M = Format.match(Line);
+        Result.append(M.hasMatch() ? M.captured(1) + " " + M.captured(2) + ": " + M.captured(3) : Line);
     }
-
-private:
-    std::ostream& Stream;
-    std::stringstream Buffer;
-    std::streambuf* Old;
-};
+    return Result;
+}
 
 // The registry with a connected session and the unit's metadata cache.
 class Rig

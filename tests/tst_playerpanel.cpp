@@ -177,7 +177,7 @@ void TestPlayerPanel::DisabledWithoutInformation()
     QVERIFY(!Panel.isEnabled());
     QCOMPARE(Panel.AssetInfoLabel->text(), QString());
     QCOMPARE(Panel.PlayerLabel->text(), QString("Player 3"));
-    QCOMPARE(Out.Lines() + Err.Lines(), QStringList());
+    QCOMPARE(LogLines(Out) + LogLines(Err), QStringList());
 }
 
 void TestPlayerPanel::CheckBoxesOnlyToggle()

@@ -146,7 +146,7 @@ void TestSimulatorGrid::NoPreset()
 
     Capture Out(std::cout);
     QVERIFY(Sim.SetPreset(nullptr, nullptr, false));
-    QCOMPARE(Out.Lines(), QStringList{"DEBUG SetPreset: Called with no preset"});
+    QCOMPARE(LogLines(Out), QStringList{"DEBUG SetPreset: Called with no preset"});
     QVERIFY(Panes(Sim).empty());
     QVERIFY(!Sim.GetPreset());
 }
@@ -158,7 +158,7 @@ void TestSimulatorGrid::NoCanvases()
     Vorlan::Preset P;
     Capture Out(std::cout);
     QVERIFY(Sim.SetPreset(&P, nullptr, false));
-    QCOMPARE(Out.Lines(), (QStringList{"DEBUG BuildSimulatorPaneConfigs: Success", "DEBUG SetPreset: Success"}));
+    QCOMPARE(LogLines(Out), (QStringList{"DEBUG BuildSimulatorPaneConfigs: Success", "DEBUG SetPreset: Success"}));
     QVERIFY(Panes(Sim).empty());
     QCOMPARE(Sim.GetPreset(), &P);
 }
@@ -266,8 +266,8 @@ void TestSimulatorGrid::Refusals()
     FillRefused(Refused, Case);
     Capture Out(std::cout), Err(std::cerr);
     QVERIFY(!Sim.SetPreset(&Refused, nullptr, false));
-    QCOMPARE(Err.Lines(), (QStringList{Line, "WARNING SetPreset: Failed to build pane configs"}));
-    QVERIFY(!Out.Lines().contains("DEBUG SetPreset: Success"));
+    QCOMPARE(LogLines(Err), (QStringList{Line, "WARNING SetPreset: Failed to build pane configs"}));
+    QVERIFY(!LogLines(Out).contains("DEBUG SetPreset: Success"));
     // Not even canvas 0 is shown; the preset is still the simulator's.
     QVERIFY(Panes(Sim).empty());
     QCOMPARE(Sim.GetPreset(), &Refused);

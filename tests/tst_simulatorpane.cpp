@@ -213,12 +213,12 @@ void TestSimulatorPane::PlacementTableWithEveryUnknownState()
         Pane.ApplySizingFromButtonStates(States, C.Path);
         if (Expected == Vorlan::VORLAN_ECALIGN_INVALID)
         {
-            QCOMPARE(Err.Lines(), QStringList{UnknownState});
+            QCOMPARE(LogLines(Err), QStringList{UnknownState});
             QCOMPARE(CanvasText(Canvas), Before);
         }
         else
         {
-            QCOMPARE(Err.Lines(), QStringList());
+            QCOMPARE(LogLines(Err), QStringList());
             QCOMPARE(Canvas.Assets.size(), size_t(1));
             QCOMPARE(Canvas.Assets[0].FullPath, C.Path);
             const auto Alignment = static_cast<Vorlan::EasyCanvasAlignment>(Expected);
@@ -342,7 +342,7 @@ void TestSimulatorPane::RecognitionWithoutMatchKeepsControls()
     Pane.LoadButtonStatesFromPreset();
     QCOMPARE(Name(Pane.GetButtonStates()), Name(Sentinel));
     QCOMPARE(CanvasText(Canvas), Before);
-    QCOMPARE(Out.Lines() + Err.Lines(), QStringList());
+    QCOMPARE(LogLines(Out) + LogLines(Err), QStringList());
     QCOMPARE(Changed.count(), 0);
     if (AssetReads >= 0)
         QCOMPARE(VorlanSim::CallCount(UnitIP, "GetAssets"), AssetReads);
@@ -386,7 +386,7 @@ void TestSimulatorPane::PaneSizes()
         Capture Out(std::cout);
         const Vorlan::Size2D Got = SimulatorPaneConfig::CalcWidget2D(Res, false);
         QCOMPARE(QSize(Got.Width, Got.Height), Editable);
-        QCOMPARE(Out.Lines(), QStringList{QStringLiteral("DEBUG CalcWidget2D: Got Size2D Width %1 Height %2")
+        QCOMPARE(LogLines(Out), QStringList{QStringLiteral("DEBUG CalcWidget2D: Got Size2D Width %1 Height %2")
                                               .arg(Editable.width())
                                               .arg(Editable.height())});
     }
@@ -517,7 +517,7 @@ void TestSimulatorPane::HandlerSequences()
         QCOMPARE(CubeText(Canvas.Assets[0].PinnedCoords), CubeText(PlacementOf(Canvas, Alignment, Square.Resolution)));
         // A new pinned asset replaces the old one with the library's picture levels.
         QCOMPARE(Canvas.Assets[0].Brightness, 0.0f);
-        QCOMPARE(Err.Lines(), QStringList(QVector<QString>(Unknown, UnknownState).toList()));
+        QCOMPARE(LogLines(Err), QStringList(QVector<QString>(Unknown, UnknownState).toList()));
         // Every step reports, also one that placed nothing.
         QCOMPARE(Changed.count(), List.size());
         for (const QList<QVariant>& Args : Changed)
@@ -538,7 +538,7 @@ void TestSimulatorPane::HandlersWithoutAssetOnlyMoveControls()
     QCOMPARE(Name(Pane.GetButtonStates()), QString("Scale right"));
     QVERIFY(Canvas.Assets.empty());
     QCOMPARE(Changed.count(), 0);
-    QCOMPARE(Out.Lines() + Err.Lines(), QStringList());
+    QCOMPARE(LogLines(Out) + LogLines(Err), QStringList());
     QCOMPARE(VorlanSim::CallCount(UnitIP, "GetAssets"), 0);
 }
 
@@ -553,7 +553,7 @@ void TestSimulatorPane::MissingMetadataIsLogged()
     QSignalSpy Changed(&Pane, &SimulatorPaneWidget::SizingChanged);
     Capture Err(std::cerr);
     Operate(Pane, "left");
-    QCOMPARE(Err.Lines(), QStringList{"ERROR ApplySizingFromButtonStates: Unable to retrieve metadata for asset " +
+    QCOMPARE(LogLines(Err), QStringList{"ERROR ApplySizingFromButtonStates: Unable to retrieve metadata for asset " +
                                       QString::fromStdString(Gone)});
     QCOMPARE(CanvasText(Canvas), Before);
     QCOMPARE(Name(Pane.GetButtonStates()), QString("Native left"));
