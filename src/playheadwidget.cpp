@@ -105,22 +105,22 @@ void PlayHeadWidget::SetTrim(int32_t Start, int32_t End)
     RepaintChanges();
 }
 
+bool PlayHeadTimes::operator==(const PlayHeadTimes& Other) const
+{
+    return TRT == Other.TRT && Head == Other.Head && TrimStart == Other.TrimStart && TrimEnd == Other.TrimEnd &&
+           HoverXCoord == Other.HoverXCoord && ShowPlayHead == Other.ShowPlayHead;
+}
+
 bool PlayHeadWidget::Picture::operator==(const Picture& Other) const
 {
-    return Size == Other.Size && TRT == Other.TRT && Head == Other.Head && TrimStart == Other.TrimStart &&
-           TrimEnd == Other.TrimEnd && HoverXCoord == Other.HoverXCoord && ShowPlayHead == Other.ShowPlayHead;
+    return Size == Other.Size && PlayHeadTimes::operator==(Other);
 }
 
 PlayHeadWidget::Picture PlayHeadWidget::CurrentPicture() const
 {
     Picture Now;
+    static_cast<PlayHeadTimes&>(Now) = *this;
     Now.Size = size();
-    Now.TRT = TRT;
-    Now.Head = Head;
-    Now.TrimStart = TrimStart;
-    Now.TrimEnd = TrimEnd;
-    Now.HoverXCoord = HoverXCoord;
-    Now.ShowPlayHead = ShowPlayHead;
     return Now;
 }
 

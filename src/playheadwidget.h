@@ -17,7 +17,22 @@ class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
 
-class PlayHeadWidget : public QWidget
+// What the bar shows of a clip; a widget's last whole paint keeps a copy to compare with.
+struct PlayHeadTimes
+{
+    // Elapsed milliseconds since the clip's start, except TRT.
+    int32_t TRT = 0;
+    int32_t Head = 0;
+    int32_t TrimStart = 0;
+    int32_t TrimEnd = 0;
+
+    int32_t HoverXCoord = -1;
+    bool ShowPlayHead = false;
+
+    bool operator==(const PlayHeadTimes& Other) const;
+};
+
+class PlayHeadWidget : public QWidget, private PlayHeadTimes
 {
     Q_OBJECT
 
@@ -80,15 +95,9 @@ private:
     bool HasTimeBase() const;
 
     // What a paint of the whole widget shows.
-    struct Picture
+    struct Picture : PlayHeadTimes
     {
         QSize Size;
-        int32_t TRT = 0;
-        int32_t Head = 0;
-        int32_t TrimStart = 0;
-        int32_t TrimEnd = 0;
-        int32_t HoverXCoord = -1;
-        bool ShowPlayHead = false;
         bool operator==(const Picture& Other) const;
     };
     Picture CurrentPicture() const;
@@ -116,14 +125,6 @@ private:
     int YTopMargin;
     int YBottomMargin;
 
-    // Elapsed milliseconds since the clip's start, except TRT.
-    int32_t TRT = 0;
-    int32_t Head = 0;
-    int32_t TrimStart = 0;
-    int32_t TrimEnd = 0;
-
-    int32_t HoverXCoord = -1;
-
     // The last picture painted whole, with the head where the pending repaints put it; a time
     // code that only moves the head then repaints just its way, not the whole antialiased bar.
     Picture Shown;
@@ -132,7 +133,6 @@ private:
     bool TrimStartDown = false;
     bool TrimEndDown = false;
     bool PlayHeadDown = false;
-    bool ShowPlayHead = false;
 
     QColor ElapsedTimeColor;
     QColor AheadTimeColor;

@@ -693,13 +693,10 @@ void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Prese
 
 void VorlanView::AcceptPresetStates()
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
+    std::unique_ptr<SessionHandle> Handle;
     std::vector<Vorlan::Preset> Presets;
-    if (Handle->GetSession()->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
-        return;
-    AcceptPresets(Presets);
+    if (ReadPresetsWithHandle(Handle, Presets))
+        AcceptPresets(Presets);
 }
 
 void VorlanView::OnSizingChanged()
@@ -793,6 +790,16 @@ std::unique_ptr<Vorlan::Preset> VorlanView::GetSelectedPreset(Vorlan::Session* S
     if (!Row)
         return nullptr;
     return LookupPreset(Sess, Row->text(PresetColumnTypeToIndex(PresetColumn::PK)).toInt());
+}
+
+Vorlan::Session* VorlanView::ReadPresetsWithHandle(std::unique_ptr<SessionHandle>& Handle,
+                                                   std::vector<Vorlan::Preset>& Presets)
+{
+    Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
+    if (!Handle || !Handle->GetSession())
+        return nullptr;
+    Vorlan::Session* Sess = Handle->GetSession();
+    return Sess->GetPresets(Presets) == Vorlan::VORLAN_STATUS_OK ? Sess : nullptr;
 }
 
 std::unique_ptr<Vorlan::Preset> VorlanView::GetSelectedPresetWithHandle(std::unique_ptr<SessionHandle>& Handle)
@@ -977,12 +984,10 @@ void VorlanView::RebuildTabOrderings()
     if (Rows.isEmpty())
         return;
 
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
+    std::unique_ptr<SessionHandle> Handle;
     std::vector<Vorlan::Preset> Presets;
-    if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+    Vorlan::Session* Sess = ReadPresetsWithHandle(Handle, Presets);
+    if (!Sess)
         return;
     std::unordered_map<int, Vorlan::Preset*> ByPK;
     for (Vorlan::Preset& P : Presets)
@@ -1509,13 +1514,10 @@ void SetLevelMeter(QProgressBar* Meter, int Level)
 
 void VorlanView::AcceptTimeCodes(const std::unordered_map<int, Vorlan::TimeCode>& Timecodes)
 {
-    std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
-    if (!Handle || !Handle->GetSession())
-        return;
-    Vorlan::Session* Sess = Handle->GetSession();
-
+    std::unique_ptr<SessionHandle> Handle;
     std::vector<Vorlan::Preset> Presets;
-    if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+    Vorlan::Session* Sess = ReadPresetsWithHandle(Handle, Presets);
+    if (!Sess)
         return;
     std::unordered_map<int32_t, const Vorlan::Preset*> ByPK;
     for (const Vorlan::Preset& P : Presets)

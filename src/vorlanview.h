@@ -250,6 +250,8 @@ private:
     std::unique_ptr<Vorlan::Preset> LookupPreset(Vorlan::Session* Sess, int PK);
     // Takes the unit's handle into Handle, which the caller keeps while it uses the preset.
     std::unique_ptr<Vorlan::Preset> GetSelectedPresetWithHandle(std::unique_ptr<SessionHandle>& Handle);
+    // Takes the unit's handle into Handle and reads its presets; the session, or nullptr when either fails.
+    Vorlan::Session* ReadPresetsWithHandle(std::unique_ptr<SessionHandle>& Handle, std::vector<Vorlan::Preset>& Presets);
     std::unique_ptr<Vorlan::PresetState> LookupPresetState(Vorlan::Session* Sess, int PK);
     QTreeWidgetItem* LookupPresetItem(int PK);
     // Sets the time cell of a preset row, telling the header only when the text takes another width.

@@ -1,5 +1,6 @@
 // The timeline scrub bar: geometry, painting, mouse, keys and context menu, driven as the operator does.
 #include "playheadwidget.h"
+#include "streamcapture.h"
 
 #include <QtTest>
 
@@ -13,7 +14,6 @@
 #include <climits>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 namespace
 {
@@ -92,15 +92,6 @@ void RightClick(QWidget& W, QPoint Pos)
     QContextMenuEvent Event(QContextMenuEvent::Mouse, Pos, W.mapToGlobal(Pos));
     QApplication::sendEvent(&W, &Event);
 }
-
-struct CerrCapture
-{
-    CerrCapture() : Old(std::cerr.rdbuf(Buffer.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(Old); }
-    std::string Text() const { return Buffer.str(); }
-    std::ostringstream Buffer;
-    std::streambuf* Old;
-};
 
 // Counts the keys that a child lets through.
 class KeyCountingHost : public QWidget
@@ -662,7 +653,7 @@ void TestPlayHeadWidget::withoutTimeBase()
     QVERIFY(!Probe.SawMenu);
 
     {
-        CerrCapture Err;
+        Capture Err(std::cerr);
         W.SetTrim(1000, 500);
         QCOMPARE(Err.Text(), std::string("WARNING: Calling SetTrim() requires setting a TRT first! Returning.\n"));
     }

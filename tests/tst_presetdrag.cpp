@@ -3,6 +3,7 @@
 // The offscreen platform ends every drag at once without a drop, so this program runs on the
 // minimal platform, whose drag is Qt's own: a drag loop fed by the mouse events below, a drop
 // that Qt's table carries out itself, and the drag object deleted afterwards.
+#include "streamcapture.h"
 #include "viewfixture.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QtTest>
 
 #include <iostream>
-#include <sstream>
 
 using namespace ViewFixture;
 
@@ -21,18 +21,6 @@ namespace
 {
 
 const int PKColumn = 1;
-
-class CerrCapture
-{
-public:
-    CerrCapture() : Old(std::cerr.rdbuf(Buffer.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(Old); }
-    std::string Text() const { return Buffer.str(); }
-
-private:
-    std::ostringstream Buffer;
-    std::streambuf* Old;
-};
 
 // Tab-0 entry of a preset as "TabID:Index", or "-" without one.
 std::string TabZero(const Vorlan::Preset& P)
@@ -155,7 +143,7 @@ void TestPresetDrag::rowTheUnitNoLongerLists()
     QCOMPARE(Unit.Session()->GetSession()->DeletePreset(13), Vorlan::VORLAN_STATUS_OK);
     VorlanSim::ResetCallCounts();
 
-    CerrCapture Err;
+    Capture Err(std::cerr);
     Drag(4, Table()->visualItemRect(Table()->topLevelItem(0)).topLeft() + QPoint(20, 3));
     QCOMPARE(Numbers(), (QStringList{"15", "11", "12", "13", "14"}));
     QTRY_VERIFY(Table()->findChildren<QDrag*>().isEmpty());
