@@ -978,10 +978,10 @@ bool VorlanView::eventFilter(QObject* Obj, QEvent* Event)
 
 void VorlanView::RebuildTabOrderings()
 {
-    // The empty status text of every row matches, so this is every row in table order.
-    const QList<QTreeWidgetItem*> Rows =
-        PresetsView->findItems("*", Qt::MatchWildcard, PresetColumnTypeToIndex(PresetColumn::STATUS));
-    if (Rows.isEmpty())
+    // Every top-level row in table order, with its place: what a wildcard search of the
+    // empty status texts yields, without a pattern match (and a search for its place) per row.
+    const int RowCount = PresetsView->topLevelItemCount();
+    if (RowCount == 0)
         return;
 
     std::unique_ptr<SessionHandle> Handle;
@@ -996,8 +996,9 @@ void VorlanView::RebuildTabOrderings()
     // Numbers and places are taken before anything is sent, while the rows are surely those of this table.
     const int PKColumn = PresetColumnTypeToIndex(PresetColumn::PK);
     std::vector<std::pair<int, int>> Places;
-    for (QTreeWidgetItem* Row : Rows)
-        Places.emplace_back(Row->text(PKColumn).toInt(), PresetsView->indexOfTopLevelItem(Row));
+    Places.reserve(static_cast<size_t>(RowCount));
+    for (int Place = 0; Place < RowCount; ++Place)
+        Places.emplace_back(PresetsView->topLevelItem(Place)->text(PKColumn).toInt(), Place);
 
     for (const auto& Place : Places)
     {
