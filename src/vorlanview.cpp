@@ -169,6 +169,10 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     SetupHeader<GotosColumn>(GotosView, GotosFieldNames, {});
     SetupHeader<CountdownsColumn>(CountdownsView, CountdownsFieldNames, {});
 
+    AssetsView->setItemDelegate(new AssetTreeDelegate(AssetsView));
+    // Every row is one line of plain text in one font, so one height fits all; otherwise the
+    // place of a changed row, to repaint it, costs a measure of every row above it.
+    AssetsView->setUniformRowHeights(true);
     AssetsView->header()->setSectionResizeMode(AssetColumnTypeToIndex(AssetColumn::NAME), QHeaderView::Interactive);
     AssetsView->header()->resizeSection(AssetColumnTypeToIndex(AssetColumn::NAME), AssetNameColumnWidth);
 
@@ -572,6 +576,43 @@ void PresetTreeDelegate::drawDisplay(QPainter* Painter, const QStyleOptionViewIt
     const QRect LineRect = QStyle::alignedRect(Option.direction, Option.displayAlignment,
                                                QSize(TextRect.width(), int(Size.height())), TextRect);
     Painter->drawStaticText(LineRect.topLeft(), *Kept);
+}
+
+AssetTreeDelegate::AssetTreeDelegate(QObject* Parent) : QStyledItemDelegate(Parent)
+{
+}
+
+AssetTreeDelegate::~AssetTreeDelegate() = default;
+
+QSize AssetTreeDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    // Only plain text is kept; a cell with an icon, a check box, a font, an alignment or a
+    // size of its own is measured each time.
+    const QVariant Display = Index.data(Qt::DisplayRole);
+    const bool Plain = (!Display.isValid() || Display.type() == QVariant::String) &&
+                       !Index.data(Qt::DecorationRole).isValid() && !Index.data(Qt::CheckStateRole).isValid() &&
+                       !Index.data(Qt::SizeHintRole).isValid() && !Index.data(Qt::FontRole).isValid() &&
+                       !Index.data(Qt::TextAlignmentRole).isValid();
+    if (!Plain)
+        return QStyledItemDelegate::sizeHint(Option, Index);
+
+    const QStyle* Style = Option.widget ? Option.widget->style() : QApplication::style();
+    if (Sizes.size() >= MaxKeptCellSizes || Option.font != SizesFont || Style != SizesStyle ||
+        Option.textElideMode != SizesElide)
+    {
+        Sizes.clear();
+        SizesFont = Option.font;
+        SizesStyle = Style;
+        SizesElide = Option.textElideMode;
+    }
+    const CellKey Key{Display.toString(), Display.isNull(), Option.state, Option.features, Option.viewItemPosition,
+                      Option.displayAlignment};
+    const auto Kept = Sizes.constFind(Key);
+    if (Kept != Sizes.constEnd())
+        return *Kept;
+    const QSize Size = QStyledItemDelegate::sizeHint(Option, Index);
+    Sizes.insert(Key, Size);
+    return Size;
 }
 
 void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
@@ -1781,40 +1822,167 @@ void AssetsLoadingDialog::UpdateProgress()
     PBar->setValue(static_cast<int>(std::min(Completed, Limit)));
 }
 
-void VorlanView::AcceptAssets(const std::vector<Vorlan::Asset>& Assets)
+QStringList VorlanView::AssetRowTexts(const Vorlan::Asset& A, bool& HasMetadata)
 {
-    const int ScrollValue = AssetsView->verticalScrollBar()->value();
-    AssetsView->setUpdatesEnabled(false);
-    AssetsView->clear();
+    QStringList Texts;
+    Texts.reserve(static_cast<int>(AssetColumn::MAX) - 1);
+    Texts << QString::fromStdString(StripPathFromFilename(A.FullPath)) << AssetStateText(A.Status)
+          << QString::fromStdString(StripFilenameFromPath(A.FullPath));
+    const QString Size = AssetSizeText(A.TotalSize);
 
+    const std::unique_ptr<Vorlan::AssetMetadata> MD = MDCache.LookupAsset(A);
+    HasMetadata = MD != nullptr;
+    if (MD)
+    {
+        QString Codec = QString::fromStdString(MD->VideoFormat);
+        if (!MD->AudioFormat.empty())
+            Codec += "/" + QString::fromStdString(MD->AudioFormat);
+        Texts << TimeText(MD->Duration) << Size
+              << QString("%1x%2@%3").arg(MD->Resolution.Width).arg(MD->Resolution.Height).arg(MD->FPS) << Codec
+              << QString::number(MD->ASampleRate) << QString::number(MD->AChannels);
+    }
+    else
+    {
+        Texts << QString() << Size << QString() << QString() << QString() << QString();
+    }
+    return Texts;
+}
+
+bool VorlanView::AssetRowIsCurrent(const AssetRow& Row, const Vorlan::Asset& A)
+{
+    // The texts follow from these fields and the cache, whose entry holds while checksum and
+    // state do; a row without metadata that the cache could serve asks it again.
+    const bool CouldHaveMetadata = A.Status == Vorlan::VORLAN_ASSETSTATE_READY && !A.Checksum.empty();
+    return Row.Source.Status == A.Status && Row.Source.TotalSize == A.TotalSize &&
+           Row.Source.Checksum == A.Checksum && (Row.HasMetadata || !CouldHaveMetadata);
+}
+
+void VorlanView::RebuildAssetRows(const std::vector<Vorlan::Asset>& Assets)
+{
+    AssetsView->clear();
+    AssetRows.clear();
+    AssetRows.reserve(Assets.size());
     QList<QTreeWidgetItem*> Rows;
     Rows.reserve(static_cast<int>(Assets.size()));
     for (const Vorlan::Asset& A : Assets)
     {
-        QStringList Texts;
-        Texts.reserve(static_cast<int>(AssetColumn::MAX) - 1);
-        Texts << QString::fromStdString(StripPathFromFilename(A.FullPath)) << AssetStateText(A.Status)
-              << QString::fromStdString(StripFilenameFromPath(A.FullPath));
-        const QString Size = AssetSizeText(A.TotalSize);
-
-        const std::unique_ptr<Vorlan::AssetMetadata> MD = MDCache.LookupAsset(A);
-        if (MD)
-        {
-            QString Codec = QString::fromStdString(MD->VideoFormat);
-            if (!MD->AudioFormat.empty())
-                Codec += "/" + QString::fromStdString(MD->AudioFormat);
-            Texts << TimeText(MD->Duration) << Size
-                  << QString("%1x%2@%3").arg(MD->Resolution.Width).arg(MD->Resolution.Height).arg(MD->FPS)
-                  << Codec << QString::number(MD->ASampleRate) << QString::number(MD->AChannels);
-        }
-        else
-        {
-            Texts << QString() << Size << QString() << QString() << QString() << QString();
-        }
-        Rows.append(new QTreeWidgetItem(Texts));
+        bool HasMetadata = false;
+        Rows.append(new QTreeWidgetItem(AssetRowTexts(A, HasMetadata)));
+        AssetRows.push_back({A, HasMetadata});
     }
     // One insertion for all rows, so the table's work stays in step with its row count.
     AssetsView->addTopLevelItems(Rows);
+}
+
+void VorlanView::UpdateAssetRow(int Index, const Vorlan::Asset& A)
+{
+    AssetRow& Row = AssetRows[static_cast<size_t>(Index)];
+    if (!AssetRowIsCurrent(Row, A))
+    {
+        const QStringList Texts = AssetRowTexts(A, Row.HasMetadata);
+        QTreeWidgetItem* Item = AssetsView->topLevelItem(Index);
+        QAbstractItemModel* Model = AssetsView->model();
+        {
+            // The row changes as one: told of each cell, the header would measure the
+            // columns again once per cell.
+            const QSignalBlocker Quiet(Model);
+            for (int Column = 0; Column < Texts.size(); ++Column)
+                if (Item->text(Column) != Texts[Column])
+                    Item->setText(Column, Texts[Column]);
+        }
+        emit Model->dataChanged(Model->index(Index, 0), Model->index(Index, Texts.size() - 1));
+    }
+    Row.Source = A;
+}
+
+bool VorlanView::UpdateAssetRows(const std::vector<Vorlan::Asset>& Assets)
+{
+    if (AssetRows.empty() || AssetsView->topLevelItemCount() != static_cast<int>(AssetRows.size()))
+        return false;
+
+    // Mostly the same assets in the same order: then each row is only compared.
+    if (Assets.size() == AssetRows.size() &&
+        std::equal(Assets.begin(), Assets.end(), AssetRows.begin(),
+                   [](const Vorlan::Asset& A, const AssetRow& Row) { return A.FullPath == Row.Source.FullPath; }))
+    {
+        for (size_t I = 0; I < Assets.size(); ++I)
+            UpdateAssetRow(static_cast<int>(I), Assets[I]);
+        return true;
+    }
+
+    // Otherwise the rows that stay must keep their order; assets come and go anywhere in the list.
+    std::unordered_map<std::string, size_t> NewPlace;
+    NewPlace.reserve(Assets.size());
+    for (size_t I = 0; I < Assets.size(); ++I)
+        if (!NewPlace.emplace(Assets[I].FullPath, I).second)
+            return false;
+    std::unordered_set<std::string> OldPaths;
+    OldPaths.reserve(AssetRows.size());
+    size_t Kept = 0;
+    size_t LastPlace = 0;
+    for (const AssetRow& Row : AssetRows)
+    {
+        if (!OldPaths.insert(Row.Source.FullPath).second)
+            return false;
+        const auto It = NewPlace.find(Row.Source.FullPath);
+        if (It == NewPlace.end())
+            continue;
+        if (Kept++ > 0 && It->second < LastPlace)
+            return false;
+        LastPlace = It->second;
+    }
+    // Building most rows anew costs more than building the table anew.
+    const size_t Changed = (Assets.size() - Kept) + (AssetRows.size() - Kept);
+    if (Changed * 2 > Assets.size())
+        return false;
+
+    for (int Index = static_cast<int>(AssetRows.size()) - 1; Index >= 0; --Index)
+    {
+        if (NewPlace.count(AssetRows[static_cast<size_t>(Index)].Source.FullPath))
+            continue;
+        delete AssetsView->takeTopLevelItem(Index);
+        AssetRows.erase(AssetRows.begin() + Index);
+    }
+
+    // The rows are now the kept assets in list order; new ones go in between, a run at a time.
+    int Index = 0;
+    QList<QTreeWidgetItem*> Run;
+    std::vector<AssetRow> RunRows;
+    const auto InsertRun = [&] {
+        if (Run.isEmpty())
+            return;
+        AssetsView->insertTopLevelItems(Index, Run);
+        AssetRows.insert(AssetRows.begin() + Index, RunRows.begin(), RunRows.end());
+        Index += Run.size();
+        Run.clear();
+        RunRows.clear();
+    };
+    for (const Vorlan::Asset& A : Assets)
+    {
+        if (OldPaths.count(A.FullPath))
+        {
+            InsertRun();
+            UpdateAssetRow(Index++, A);
+            continue;
+        }
+        AssetRow Row{A, false};
+        Run.append(new QTreeWidgetItem(AssetRowTexts(A, Row.HasMetadata)));
+        RunRows.push_back(std::move(Row));
+    }
+    InsertRun();
+    return true;
+}
+
+void VorlanView::AcceptAssets(const std::vector<Vorlan::Asset>& Assets)
+{
+    const int ScrollValue = AssetsView->verticalScrollBar()->value();
+    AssetsView->setUpdatesEnabled(false);
+
+    // A report mostly changes a few assets (an ingest, one at a time), so only their rows are
+    // written; the table shows what a rebuild would, the selection going as it would with the rows.
+    AssetsView->selectionModel()->clear();
+    if (!UpdateAssetRows(Assets))
+        RebuildAssetRows(Assets);
 
     BrowserDialog->UpdateIngestProgress(Assets);
     UpdateAssetsLabel(Assets);
