@@ -377,8 +377,11 @@ VorlanView::ViewUpdateFlags VorlanView::PopViewUpdateFlags()
 
 void VorlanView::ProcessViewUpdateFlags()
 {
+    // The preset table of a tab that is not shown waits until the tab shows again; then the
+    // first tick builds it from the unit afresh.
+    const bool TableDeferred = PresetTableDeferred();
     const auto Flags = static_cast<uint32_t>(PopViewUpdateFlags());
-    if (!Flags)
+    if (!Flags && !(PresetTableStale && !TableDeferred))
         return;
 
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
@@ -393,10 +396,19 @@ void VorlanView::ProcessViewUpdateFlags()
         std::vector<Vorlan::Preset> Presets;
         if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
             return;
-        AcceptPresets(Presets);
+        if (TableDeferred)
+            DeferPresets(Presets);
+        else
+            AcceptPresets(Presets);
     }
-    if (Has(ViewUpdateFlags::PSTATES))
-        AcceptPresetStates();
+    if (Has(ViewUpdateFlags::PSTATES) || (PresetTableStale && !TableDeferred))
+    {
+        std::vector<Vorlan::Preset> Presets;
+        if (!TableDeferred)
+            AcceptPresetStates();
+        else if (Sess->GetPresets(Presets) == Vorlan::VORLAN_STATUS_OK)
+            DeferPresets(Presets);
+    }
     if (Has(ViewUpdateFlags::ASSETS))
     {
         std::vector<Vorlan::Asset> Assets;
@@ -623,17 +635,10 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         return;
     Vorlan::Session* Sess = Handle->GetSession();
 
-    const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
+    PresetTableStale = false;
 
-    // A preset without an entry for the tab goes after those that have one.
-    const int32_t Tab = CurPresetTab;
-    auto TabIndex = [Tab](const Vorlan::Preset& P) {
-        const auto It = P.TabDisplayOrder.find(Tab);
-        return It != P.TabDisplayOrder.end() ? static_cast<int64_t>(It->second.Index)
-                                             : std::numeric_limits<int64_t>::max();
-    };
-    std::stable_sort(Sorted.begin(), Sorted.end(),
-                     [&TabIndex](const Vorlan::Preset& A, const Vorlan::Preset& B) { return TabIndex(A) < TabIndex(B); });
+    const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
+    SortForTab(Sorted);
 
     if (Sorted.empty())
         UpdatePresetLabels(Vorlan::Preset());
@@ -700,6 +705,35 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
     PresetsView->verticalScrollBar()->setSliderPosition(ScrollValue);
     PresetsView->setUpdatesEnabled(true);
 
+    PresetDialog->UpdateCachedPresets(std::move(Sorted));
+}
+
+void VorlanView::SortForTab(std::vector<Vorlan::Preset>& Presets) const
+{
+    // A preset without an entry for the tab goes after those that have one.
+    const int32_t Tab = CurPresetTab;
+    auto TabIndex = [Tab](const Vorlan::Preset& P) {
+        const auto It = P.TabDisplayOrder.find(Tab);
+        return It != P.TabDisplayOrder.end() ? static_cast<int64_t>(It->second.Index)
+                                             : std::numeric_limits<int64_t>::max();
+    };
+    std::stable_sort(Presets.begin(), Presets.end(),
+                     [&TabIndex](const Vorlan::Preset& A, const Vorlan::Preset& B) { return TabIndex(A) < TabIndex(B); });
+}
+
+bool VorlanView::PresetTableDeferred() const
+{
+    // Only a view that is a hidden page of a shown window: a view shown nowhere yet is drawn
+    // as it is told to be.
+    return !isVisible() && window() != this && window()->isVisible();
+}
+
+void VorlanView::DeferPresets(const std::vector<Vorlan::Preset>& Presets)
+{
+    PresetTableStale = true;
+    // The builder is a window of its own and offers the unit's presets at once.
+    std::vector<Vorlan::Preset> Sorted = Presets;
+    SortForTab(Sorted);
     PresetDialog->UpdateCachedPresets(std::move(Sorted));
 }
 

@@ -317,6 +317,12 @@ private:
     // building the table anew is needed or cheaper.
     bool UpdateAssetRows(const std::vector<Vorlan::Asset>& Assets);
     void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S);
+    // Ascending by the place in tab CurPresetTab, as the table lists them.
+    void SortForTab(std::vector<Vorlan::Preset>& Presets) const;
+    // True while the view is a page that its window does not show: its preset table need not follow the unit.
+    bool PresetTableDeferred() const;
+    // What a rebuild of a deferred table still does: the builder gets the presets; the table is marked stale.
+    void DeferPresets(const std::vector<Vorlan::Preset>& Presets);
 
     // Gotos and countdowns
     void UpdateGCs(const Vorlan::Preset& P, const Vorlan::PresetState& PState);
@@ -362,6 +368,8 @@ private:
     bool EventsWithdrawn = false; // guarded by FlagMutex
     int32_t CurPresetTab = 0;
     bool AssetViewExpanded = false;
+    // The unit's presets changed while the table was deferred; the first tick with the view shown rebuilds it.
+    bool PresetTableStale = false;
 
     // The preset table's rows by their number text, first row of each; rebuilt on the first
     // look-up after the table's rows or number texts change.

@@ -6,8 +6,12 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace ViewFixture;
 
@@ -34,6 +38,8 @@ private slots:
     void TimeCodesFindRowsAfterChanges();
     void RowsDrawnAsByPlainDelegate_data();
     void RowsDrawnAsByPlainDelegate();
+    void HiddenTabCatchesUpWhenShown_data();
+    void HiddenTabCatchesUpWhenShown();
 
 private:
     QTreeWidget* Table() const { return Unit.View->PresetsView; }
@@ -219,6 +225,106 @@ void TestPresetRefresh::RowsDrawnAsByPlainDelegate()
     const QImage Expected = Table()->viewport()->grab().toImage();
     Table()->setItemDelegate(Own);
     QCOMPARE(Drawn, Expected);
+}
+
+void TestPresetRefresh::HiddenTabCatchesUpWhenShown_data()
+{
+    QTest::addColumn<QString>("Change");
+    QTest::newRow("new preset, other selection") << "new preset, other selection";
+    QTest::newRow("last moved to the top") << "last moved to the top";
+    QTest::newRow("selected deleted") << "selected deleted";
+}
+
+void TestPresetRefresh::HiddenTabCatchesUpWhenShown()
+{
+    QFETCH(QString, Change);
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 0; I < 4; ++I)
+        Presets.push_back(MakePreset(I + 1, std::string("Scene ") + char('A' + I), I));
+    QVERIFY(Unit.Open(MakeUnit(Presets, 2)));
+
+    // The view as one tab of two, the way the main window holds it.
+    QTabWidget Tabs;
+    struct Detach
+    {
+        VorlanView* View;
+        ~Detach() { View->setParent(nullptr); }
+    } KeepOwner{Unit.View.get()};
+    Tabs.addTab(Unit.View.get(), "unit");
+    Tabs.addTab(new QWidget, "other");
+    Tabs.resize(1600, 900);
+    Tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Tabs));
+    QCOMPARE(Texts(Column::PK), (QStringList{"1", "2", "3", "4"}));
+    const auto ClickTab = [&Tabs](int Index) {
+        QTest::mouseClick(Tabs.tabBar(), Qt::LeftButton, {}, Tabs.tabBar()->tabRect(Index).center());
+        QCOMPARE(Tabs.currentIndex(), Index);
+    };
+    ClickTab(1);
+    QVERIFY(!Unit.View->isVisible());
+
+    // Another operator changes the unit while the tab is not shown.
+    {
+        const std::unique_ptr<SessionHandle> Handle = Unit.Session();
+        Vorlan::Session& Sess = *Handle->GetSession();
+        if (Change == "new preset, other selection")
+        {
+            VorlanSim::PutPreset(UnitIP, MakePreset(9, "Scene N", 2));
+            QCOMPARE(Sess.SelectPreset(4), Vorlan::VORLAN_STATUS_OK);
+        }
+        else if (Change == "last moved to the top")
+        {
+            VorlanSim::PutPreset(UnitIP, MakePreset(4, "Scene D", -1));
+        }
+        else
+        {
+            QCOMPARE(Sess.DeletePreset(2), Vorlan::VORLAN_STATUS_OK);
+        }
+    }
+    VorlanSim::ResetCallCounts();
+
+    // What the table would list: the unit's presets by their tab-0 place.
+    std::vector<Vorlan::Preset> Listed = Rig::UnitPresets();
+    std::stable_sort(Listed.begin(), Listed.end(), [](const Vorlan::Preset& A, const Vorlan::Preset& B) {
+        return A.TabDisplayOrder.at(0).Index < B.TabDisplayOrder.at(0).Index;
+    });
+    QStringList Numbers;
+    QStringList Links{"None"};
+    for (const Vorlan::Preset& P : Listed)
+    {
+        Numbers << QString::number(P.PK);
+        Links << QString::number(P.PK) + " - " + QString::fromStdString(P.Name);
+    }
+
+    // The builder, a window of its own, offers the unit's presets meanwhile.
+    PresetBuilder* Builder = PresetBuilders().value(0);
+    QVERIFY(Builder);
+    const auto Offered = [Builder] {
+        QStringList Out;
+        for (int I = 0; I < Builder->LinkSelect->count(); ++I)
+            Out << Builder->LinkSelect->itemText(I);
+        return Out;
+    };
+    QTRY_COMPARE(Offered(), Links);
+
+    // Shown again, the tab shows the unit as it is now.
+    ClickTab(0);
+    QTRY_COMPARE(Texts(Column::PK), Numbers);
+    const int32_t Selected = VorlanSim::SelectedPK(UnitIP);
+    if (Selected != 0)
+    {
+        QCOMPARE(Table()->selectedItems().size(), 1);
+        QCOMPARE(Table()->selectedItems().first()->text(Index(Column::PK)), QString::number(Selected));
+        const auto Name = std::find_if(Listed.begin(), Listed.end(), [Selected](const Vorlan::Preset& P) { return P.PK == Selected; })->Name;
+        QCOMPARE(Unit.View->VideoPresetLabel->text(), "<b>Preset:</b> " + QString::fromStdString(Name));
+    }
+    else
+    {
+        QVERIFY(Table()->selectedItems().isEmpty());
+    }
+    // Nothing of this went to the unit.
+    QCOMPARE(Rig::Calls("SelectPreset"), 0);
+    QCOMPARE(Rig::Calls("UpdatePreset"), 0);
 }
 
 QTEST_MAIN(TestPresetRefresh)
