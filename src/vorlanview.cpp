@@ -11,13 +11,16 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -272,6 +275,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     UpdateAssetsLabel({});
 
     PresetsView->installEventFilter(this);
+    PresetsView->viewport()->installEventFilter(this);
     PresetsView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PresetsView, &QTreeWidget::customContextMenuRequested, this, &VorlanView::OnPresetRightClick);
 
@@ -363,17 +367,21 @@ void VorlanView::WithdrawStateEvents()
     UpdateFlags = ViewUpdateFlags::INVALID;
 }
 
-VorlanView::ViewUpdateFlags VorlanView::PopViewUpdateFlags()
+VorlanView::ViewUpdateFlags VorlanView::PopViewUpdateFlags(uint32_t Keep)
 {
     std::lock_guard<std::mutex> Lock(FlagMutex);
-    const ViewUpdateFlags Flags = UpdateFlags;
-    UpdateFlags = ViewUpdateFlags::INVALID;
-    return Flags;
+    const auto Flags = static_cast<uint32_t>(UpdateFlags);
+    UpdateFlags = static_cast<ViewUpdateFlags>(Flags & Keep);
+    return static_cast<ViewUpdateFlags>(Flags & ~Keep);
 }
 
 void VorlanView::ProcessViewUpdateFlags()
 {
-    const auto Flags = static_cast<uint32_t>(PopViewUpdateFlags());
+    // Rebuilding the preset table under a held button ends the operator's drag before it
+    // starts, or in the middle; the table's redraw waits for the release or the drop.
+    const uint32_t PresetTableBits =
+        static_cast<uint32_t>(ViewUpdateFlags::PRESETS) | static_cast<uint32_t>(ViewUpdateFlags::PSTATES);
+    const auto Flags = static_cast<uint32_t>(PopViewUpdateFlags(PresetTableHeld() ? PresetTableBits : 0));
     if (!Flags)
         return;
 
@@ -861,6 +869,9 @@ void VorlanView::UpdatePresetLabels(const Vorlan::Preset& P)
 
 void VorlanView::OnPresetSelected()
 {
+    // Rows that a drop moves leave the selection one by one: the operator chose none of that.
+    if (PresetTableDragRunning())
+        return;
     QTreeWidgetItem* Row = GetSelectedPresetItem();
     if (!Row)
         return;
@@ -951,6 +962,7 @@ void VorlanView::DeleteSelectedPresets()
 
 void VorlanView::OnPresetRightClick(QPoint Loc)
 {
+    const NestedLoopGuard Guard(*this);
     const QPoint Where = PresetsView->viewport()->mapToGlobal(Loc);
 
     QMenu Menu;
@@ -970,10 +982,47 @@ bool VorlanView::eventFilter(QObject* Obj, QEvent* Event)
 {
     if (Obj == PresetsView && Event->type() == QEvent::ChildRemoved)
     {
+        // The drag is over; its loop may have taken the release that ended the press.
+        PresetTablePressed = false;
         RebuildTabOrderings();
         return true;
     }
+    if (Obj == PresetsView->viewport())
+    {
+        const QEvent::Type Type = Event->type();
+        if (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick)
+            PresetTablePressed = true;
+        else if (Type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
+            PresetTablePressed = false;
+    }
     return QWidget::eventFilter(Obj, Event);
+}
+
+bool VorlanView::PresetTableDragRunning() const
+{
+    // Qt's table parents its drag object to itself and lets it go after the drop.
+    return PresetsView->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+bool VorlanView::PresetTableHeld() const
+{
+    // A press whose release went elsewhere (another window took the pointer) holds nothing.
+    return (PresetTablePressed && QGuiApplication::mouseButtons() != Qt::NoButton) || PresetTableDragRunning();
+}
+
+VorlanView::NestedLoopGuard::NestedLoopGuard(VorlanView& View) : View(View)
+{
+    ++View.NestedLoops;
+}
+
+VorlanView::NestedLoopGuard::~NestedLoopGuard()
+{
+    --View.NestedLoops;
+}
+
+bool VorlanView::InNestedLoop() const
+{
+    return NestedLoops > 0 || PresetTableDragRunning();
 }
 
 void VorlanView::RebuildTabOrderings()
