@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDrag>
 #include <QElapsedTimer>
@@ -276,6 +277,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
 
     PresetsView->installEventFilter(this);
     PresetsView->viewport()->installEventFilter(this);
+    ScrubBar->installEventFilter(this);
     PresetsView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PresetsView, &QTreeWidget::customContextMenuRequested, this, &VorlanView::OnPresetRightClick);
 
@@ -985,6 +987,14 @@ bool VorlanView::eventFilter(QObject* Obj, QEvent* Event)
         // The drag is over; its loop may have taken the release that ended the press.
         PresetTablePressed = false;
         RebuildTabOrderings();
+        return true;
+    }
+    if (Obj == ScrubBar && Event->type() == QEvent::ContextMenu && ScrubBar->contextMenuPolicy() == Qt::CustomContextMenu)
+    {
+        // The timeline's menu runs a loop of its own: asked for here, as Qt would, so that the
+        // view outlives it.
+        const NestedLoopGuard Guard(*this);
+        emit ScrubBar->customContextMenuRequested(static_cast<QContextMenuEvent*>(Event)->pos());
         return true;
     }
     if (Obj == PresetsView->viewport())
