@@ -2,6 +2,7 @@
 
 #include "assetbrowser.h"
 #include "common.h"
+#include "elidedlabel.h"
 #include "playheadwidget.h"
 #include "presetbuilder.h"
 #include "simulator.h"
@@ -861,12 +862,12 @@ QPixmap VorlanView::GetIconForPreset(const Vorlan::PresetState& PState)
 
 void VorlanView::UpdatePresetLabels(const Vorlan::Preset& P)
 {
-    // Without a name the labels read as the form starts them: the bare words.
-    const QString Text = P.Name.empty() ? QString("No preset selected")
-                                        : "<b>Preset:</b> " + QString::fromStdString(P.Name);
-    CDPresetLabel->setText(Text);
-    GotosPresetLabel->setText(Text);
-    VideoPresetLabel->setText(Text);
+    // Without a name the labels read as the form starts them: the bare words. A name is the
+    // unit's text: shown as it is, cut to the room the tab gives it.
+    const QString Prefix = P.Name.empty() ? QString() : QStringLiteral("<b>Preset:</b> ");
+    const QString Text = P.Name.empty() ? QStringLiteral("No preset selected") : QString::fromStdString(P.Name);
+    for (ElidedLabel* Label : {CDPresetLabel, GotosPresetLabel, VideoPresetLabel})
+        Label->SetElidedText(Prefix, Text);
 }
 
 void VorlanView::OnPresetSelected()
