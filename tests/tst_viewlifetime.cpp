@@ -93,10 +93,12 @@ void TestViewLifetime::cleanup()
 void TestViewLifetime::RunLoop(const QString& Loop, VorlanView* View, const std::function<void()>& Inside)
 {
     QTreeWidget* Table = View->PresetsView;
+    // Near a row's left end, which shows however the splitter shares the tab.
+    const auto RowPoint = [Table](int Row) { return QPoint(40, Table->visualItemRect(Table->topLevelItem(Row)).center().y()); };
     if (Loop == "drag")
     {
         QWidget* Port = Table->viewport();
-        const QPoint Start = Table->visualItemRect(Table->topLevelItem(2)).center();
+        const QPoint Start = RowPoint(2);
         QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(Port, Start));
         QTest::mouseMove(Window(), InWindow(Port, Start + QPoint(1, 0)));
         bool Dragging = false;
@@ -115,7 +117,7 @@ void TestViewLifetime::RunLoop(const QString& Loop, VorlanView* View, const std:
     // A menu blocks in its own loop; this finds it from there and chooses an entry.
     const bool PresetMenu = Loop == "preset menu";
     QWidget* Target = PresetMenu ? Table->viewport() : static_cast<QWidget*>(View->findChild<PlayHeadWidget*>());
-    const QPoint At = PresetMenu ? Table->visualItemRect(Table->topLevelItem(0)).center() : Target->rect().center();
+    const QPoint At = PresetMenu ? RowPoint(0) : Target->rect().center();
     const QString Choice = PresetMenu ? "Clone" : "Set trim start here";
     bool Chosen = false;
     QTimer::singleShot(0, this, [&] {
