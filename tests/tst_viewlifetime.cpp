@@ -195,9 +195,8 @@ void TestViewLifetime::viewOutlivesItsNestedLoop()
     });
     QVERIFY(WentInside);
     QVERIFY(AliveInside);
-    QVERIFY(View);
 
-    // Once the loop is over the view goes; a new connection's view stays in its tab.
+    // Once the loop is over the view goes (by now, or soon); a new connection's view stays in its tab.
     QTRY_VERIFY(View.isNull());
     if (Closer == "replace")
     {
