@@ -56,6 +56,9 @@ private slots:
 
 private:
     bool IsValidDrive(const std::string& Mountpoint);
+    QStringList ShownDrives() const;
+    // Whether the list shows exactly these entries, in this order.
+    bool IsShown(const std::vector<Vorlan::ExternalAsset>& Entries) const;
     // Selected file entries, in the order the list reports its selection.
     QList<QListWidgetItem*> SelectedAssetItems() const;
     QString FullPathOf(const QListWidgetItem* Item) const;
