@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -142,15 +143,10 @@ QStringList AssetBrowser::ShownDrives() const
 
 bool AssetBrowser::IsShown(const std::vector<Vorlan::ExternalAsset>& Entries) const
 {
-    if (static_cast<int>(Entries.size()) != AssetBrowserList->count())
-        return false;
-    for (int Row = 0; Row < AssetBrowserList->count(); ++Row)
-    {
-        const QListWidgetItem* Item = AssetBrowserList->item(Row);
-        if (Item->type() != ItemTypeOf(Entries[Row]) || Item->text() != FromUnit(Entries[Row].Filename))
-            return false;
-    }
-    return true;
+    return std::equal(Entries.begin(), Entries.end(), ShownEntries.begin(), ShownEntries.end(),
+                      [](const Vorlan::ExternalAsset& A, const Vorlan::ExternalAsset& B) {
+                          return A.IsDirectory == B.IsDirectory && A.Filename == B.Filename;
+                      });
 }
 
 void AssetBrowser::UpdateAssetsList()
@@ -208,6 +204,7 @@ void AssetBrowser::UpdateAssetsList()
     // One step for the whole selection, however many entries it holds.
     if (!Reselect.isEmpty())
         AssetBrowserList->selectionModel()->select(Reselect, QItemSelectionModel::Select);
+    ShownEntries = std::move(Entries);
 }
 
 void AssetBrowser::OnFilterChanged(const QString& NewFilter)
