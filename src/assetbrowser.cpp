@@ -53,9 +53,9 @@ AssetBrowser::AssetBrowser(const std::string& GUID, bool InternalMode)
     setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
     IngestProgressBar->hide();
-    // The menu-like rows of a styled popup keep a check column and show nothing in a box
-    // sized to a mount point; plain rows show it.
-    // The form caps the box's width, so a long mount point never widens the window.
+    // Plain rows in the drive list: a styled popup's menu-like rows keep a check column and
+    // show nothing in a box as narrow as a mount point. The form caps the box's width, so a
+    // long mount point never widens the window.
     DriveChoice->setItemDelegate(new QStyledItemDelegate(DriveChoice));
     // A folder path longer than a line edit's default limit is never cut.
     PathChoice->setMaxLength(std::numeric_limits<int>::max());
@@ -175,32 +175,30 @@ void AssetBrowser::UpdateAssetsList()
     const QString Filter = FilterBox->text();
     const QAbstractItemModel* Model = AssetBrowserList->model();
     QItemSelection Reselect;
-    int RunStart = -1; // first row of the run of selected rows that ends at the row before
-    const int Count = static_cast<int>(Entries.size());
-    for (int Row = 0; Row <= Count; ++Row)
-    {
-        bool IsSelected = false;
-        if (Row < Count)
-        {
-            const Vorlan::ExternalAsset& E = Entries[Row];
-            // Made outside the list and then added: an item made in the list is looked up
-            // among all the items before it.
-            auto* Item = new QListWidgetItem(FromUnit(E.Filename), nullptr, ItemTypeOf(E));
-            if (E.IsDirectory)
-                Item->setIcon(FolderIcon);
-            AssetBrowserList->addItem(Item);
-            if (!Matches(Item->text(), Filter))
-                AssetBrowserList->setRowHidden(Row, true);
-            IsSelected = Selected.contains(Item->text());
-        }
-        if (IsSelected && RunStart < 0)
-            RunStart = Row;
-        else if (!IsSelected && RunStart >= 0)
-        {
+    int RunStart = -1; // first row of the selected rows that end just before the row at hand
+    const auto EndRun = [&](int Row) {
+        if (RunStart >= 0)
             Reselect.select(Model->index(RunStart, 0), Model->index(Row - 1, 0));
-            RunStart = -1;
-        }
+        RunStart = -1;
+    };
+    const int Count = static_cast<int>(Entries.size());
+    for (int Row = 0; Row < Count; ++Row)
+    {
+        const Vorlan::ExternalAsset& E = Entries[Row];
+        // Made outside the list and then added: an item made in the list is looked up among
+        // all the items before it.
+        auto* Item = new QListWidgetItem(FromUnit(E.Filename), nullptr, ItemTypeOf(E));
+        if (E.IsDirectory)
+            Item->setIcon(FolderIcon);
+        AssetBrowserList->addItem(Item);
+        if (!Matches(Item->text(), Filter))
+            AssetBrowserList->setRowHidden(Row, true);
+        if (!Selected.contains(Item->text()))
+            EndRun(Row);
+        else if (RunStart < 0)
+            RunStart = Row;
     }
+    EndRun(Count);
     // One step for the whole selection, however many entries it holds.
     if (!Reselect.isEmpty())
         AssetBrowserList->selectionModel()->select(Reselect, QItemSelectionModel::Select);
