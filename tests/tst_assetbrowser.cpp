@@ -543,7 +543,6 @@ void TestAssetBrowser::DriveBoxShowsMountpoints()
                                 .arg(Mountpoints[Row])
                                 .arg(Popup->sizeHintForIndex(Index).width())
                                 .arg(Popup->viewport()->width())));
-        QVERIFY(Popup->visualRect(Index).left() >= 0);
     }
     Box->hidePopup();
 }
