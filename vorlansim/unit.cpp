@@ -45,6 +45,7 @@ Unit::Unit(const UnitConfig& Config) : Info(Config)
 {
     Reachable = Config.Online;
     Assets = Config.Assets;
+    IndexAssets();
     Metadata = Config.Metadata;
     Info.Presets.clear();
     Info.Assets.clear();
@@ -460,24 +461,32 @@ StatusCode Unit::DeleteMark(bool Countdown, int32_t PK, int32_t TimeMS)
 
 // ---- assets and drives -----------------------------------------------------
 
+void Unit::IndexAssets()
+{
+    AssetIndex.clear();
+    AssetIndex.reserve(Assets.size());
+    for (size_t I = 0; I < Assets.size(); ++I)
+        AssetIndex.emplace(Assets[I].FullPath, I);
+}
+
+const Asset* Unit::FindAsset(const std::string& FullPath) const
+{
+    const auto It = AssetIndex.find(FullPath);
+    return It == AssetIndex.end() ? nullptr : &Assets[It->second];
+}
+
 Asset* Unit::FindAsset(const std::string& FullPath)
 {
-    for (Asset& A : Assets)
-        if (A.FullPath == FullPath)
-            return &A;
-    return nullptr;
+    return const_cast<Asset*>(static_cast<const Unit*>(this)->FindAsset(FullPath));
 }
 
 bool Unit::KnownFile(const std::string& FullPath, int64_t* Size) const
 {
-    for (const Asset& A : Assets)
+    if (const Asset* A = FindAsset(FullPath))
     {
-        if (A.FullPath == FullPath)
-        {
-            if (Size)
-                *Size = A.TotalSize;
-            return true;
-        }
+        if (Size)
+            *Size = A->TotalSize;
+        return true;
     }
     std::string Mount, Path;
     if (!SplitFullPath(FullPath, Mount, Path))
@@ -537,6 +546,7 @@ StatusCode Unit::InstallAsset(const std::string& FullPath, int64_t Now)
     A.LastModified = 1700000000 + Now / 1000;
     A.Status = VORLAN_ASSETSTATE_INGESTING;
     Assets.push_back(A);
+    AssetIndex.emplace(Target, Assets.size() - 1);
     Ingests.push_back({Target, 0});
     Emit(VORLAN_STATE_ASSETS);
     return VORLAN_STATUS_OK;
@@ -589,6 +599,7 @@ StatusCode Unit::DeleteAsset(const std::string& FullPath)
     if (It == Assets.end())
         return VORLAN_STATUS_FAILED;
     Assets.erase(It);
+    IndexAssets();
     Metadata.erase(FullPath);
     Ingests.erase(std::remove_if(Ingests.begin(), Ingests.end(), [&](const Ingest& I) { return I.Path == FullPath; }),
                   Ingests.end());
@@ -599,9 +610,14 @@ StatusCode Unit::DeleteAsset(const std::string& FullPath)
 void Unit::PutAsset(const Asset& A)
 {
     if (Asset* Old = FindAsset(A.FullPath))
+    {
         *Old = A;
+    }
     else
+    {
         Assets.push_back(A);
+        AssetIndex.emplace(A.FullPath, Assets.size() - 1);
+    }
     Emit(VORLAN_STATE_ASSETS);
 }
 
