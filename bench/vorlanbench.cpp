@@ -538,16 +538,20 @@ private:
     QHash<int, QTreeWidgetItem*> ByPK;
 };
 
-// A plain list widget alone in a window, filled as a list of folder entries is best filled.
+// A plain list widget alone in a window of a browser list's size, laid out as that list is
+// (item sizes, selection, view mode), and filled as a list of folder entries is best filled.
 class BareList
 {
 public:
-    explicit BareList(QSize Size) : List(new QListWidget(&Window))
+    explicit BareList(const QListWidget& Model) : List(new QListWidget(&Window))
     {
         auto* Layout = new QVBoxLayout(&Window);
         Layout->setContentsMargins(0, 0, 0, 0);
         Layout->addWidget(List);
-        Window.resize(Size);
+        List->setUniformItemSizes(Model.uniformItemSizes());
+        List->setSelectionMode(Model.selectionMode());
+        List->setViewMode(Model.viewMode());
+        Window.resize(Model.size());
         Window.show();
         Settle();
     }
@@ -1183,7 +1187,7 @@ std::vector<Figure> MeasureBrowserList(const Options& Opts, int Entries, std::ve
     Browser.resize(700, 600);
     Browser.show();
     Settle();
-    BareList Floor(Browser.AssetBrowserList->size());
+    BareList Floor(*Browser.AssetBrowserList);
     // Back to the browser, so that Return reaches its path box.
     Activate(Browser, Browser.PathChoice);
     if (Browser.AssetBrowserList->count() != Entries)
