@@ -14,7 +14,7 @@
 //       4 canvases, against a click in the bare tree plus the reads, then B1's floor
 //   B6  the same with 15 canvases
 //   B7  the drop of a dragged row, and the refresh that follows, at three table sizes, against
-//       the same row move in the bare tree plus the reads and one update per preset, then
+//       the same row move in B2's bare tree plus the reads and one update per preset, then
 //       B1's floor
 //   B8  opening the preset builder on the selected preset (4 canvases) with its Edit button,
 //       on a unit with 10000 assets, against the reads it needs with one asset-list read;
@@ -87,6 +87,7 @@ struct Options
     int ImportAssets = 10000;
     int ImportRounds = 3;
     int ImportSpeed = 1; // simulated ms per wall-clock ms
+    bool WarmUp = true;
     QStringList Only;
 
     bool Runs(const char* Figure) const { return Only.isEmpty() || Only.contains(Figure, Qt::CaseInsensitive); }
@@ -429,12 +430,14 @@ QTreeWidgetItem* PresetRow(const QTreeWidget& Table, int32_t PK)
     CannotRun("no row of preset " + std::to_string(PK));
 }
 
-// Where the operator clicks an item: the middle of its rectangle, which must be on show.
+// Where the operator clicks an item: the middle of the part of it on show, which must be
+// its whole height (a row may be wider than the view).
 QPoint ShownCentre(const QAbstractItemView& View, const QRect& Rect)
 {
-    if (Rect.isEmpty() || !View.viewport()->rect().contains(Rect))
+    const QRect Shown = Rect & View.viewport()->rect();
+    if (Shown.isEmpty() || Shown.height() != Rect.height())
         CannotRun("an item to click is not on show");
-    return Rect.center();
+    return Shown.center();
 }
 
 // Makes Window the active window with the keyboard in Focus, as the operator's click would.
@@ -825,11 +828,14 @@ Q_NEVER_INLINE double TimeFloorBrowserRefresh(const UnitRig& Rig, const std::str
     return MsSince(Start);
 }
 
-// Runs Body once to warm up, then Count times, and gives the median of each of its timings.
-std::vector<double> Rounds(int Count, const std::function<std::vector<double>(int)>& Body)
+// Runs Body once to warm up (round 0) unless told not to, then Count times, and gives the
+// median of each of its timings.
+std::vector<double> Rounds(const Options& Opts, const std::function<std::vector<double>(int)>& Body)
 {
+    const int Count = Opts.Rounds;
     std::vector<std::vector<double>> Times;
-    Body(0);
+    if (Opts.WarmUp)
+        Body(0);
     for (int Round = 1; Round <= Count; ++Round)
     {
         const std::vector<double> These = Body(Round);
@@ -868,7 +874,7 @@ std::vector<Figure> MeasureRebuild(const Options& Opts)
     Rig.Session()->GetSession()->GetPresets(Presets);
     BareTable Floor(*Rig.View->PresetsView, true);
 
-    const std::vector<double> Times = Rounds(Opts.Rounds, [&](int) {
+    const std::vector<double> Times = Rounds(Opts, [&](int) {
         const double View = TimeViewRebuild(*Rig.View, Presets);
         return std::vector<double>{View, TimeFloorRebuild(Floor)};
     });
@@ -887,7 +893,7 @@ std::vector<Figure> MeasureTick(const Options& Opts, int Presets)
     Rig.Take(Playing);
     BareTable Floor(*Rig.View->PresetsView, false);
 
-    const std::vector<double> Times = Rounds(Opts.Rounds, [&](int) {
+    const std::vector<double> Times = Rounds(Opts, [&](int) {
         // Far enough for every text to change, and on the loops for the colours to change. The
         // library's thread hands out the events of that time first, so that it takes no lock
         // from the timed reads.
@@ -908,7 +914,7 @@ std::vector<Figure> MeasureScan(const Options& Opts)
     // checksums, so the scan and the floor both read every one of them.
     ViewRig Rig(BenchUnit(1, 10, 0), false);
     MetadataCache FloorCache(Rig.GUID);
-    const std::vector<double> Times = Rounds(Opts.Rounds, [&](int Round) {
+    const std::vector<double> Times = Rounds(Opts, [&](int Round) {
         VorlanSim::SetLAN({BenchUnit(1, 10, Opts.ScanAssets, std::to_string(Round) + "-")});
         const double View = TimeViewScan(*Rig.View);
         return std::vector<double>{View, TimeFloorScan(Rig, FloorCache)};
@@ -1074,8 +1080,8 @@ std::vector<Figure> MeasureClick(const Options& Opts, const QString& Id, int Can
     QTreeWidget& Table = *Rig.View->PresetsView;
     BareTable Floor(Table, true);
 
-    const std::vector<double> Times = Rounds(Opts.Rounds, [&](int Round) {
-        const int32_t PK = Targets[(Round + 1) % 2];
+    const std::vector<double> Times = Rounds(Opts, [&](int) {
+        const int32_t PK = VorlanSim::SelectedPK(Rig.IP) == Targets[0] ? Targets[1] : Targets[0];
         const QPoint At = ShownCentre(Table, Table.visualItemRect(PresetRow(Table, PK)));
         const double Click = TimeClick(Table.viewport(), At);
         VorlanSim::WaitForEvents();
@@ -1100,17 +1106,20 @@ std::vector<Figure> MeasureDrop(const Options& Opts, int Presets, std::vector<do
     ViewRig Rig(Unit);
     Rig.Take(Playing);
     QTreeWidget& Table = *Rig.View->PresetsView;
+    // A move changes no cell, so the drop's floor does not measure its columns again; the
+    // redraw's is B1's.
+    BareTable MoveFloor(Table, false);
     BareTable Floor(Table, true);
     const int32_t Dragged = Unit.SelectedPK;
 
-    const std::vector<double> Times = Rounds(Opts.Rounds, [&](int) {
+    const std::vector<double> Times = Rounds(Opts, [&](int) {
         const int From = Table.indexOfTopLevelItem(PresetRow(Table, Dragged));
         const int To = From == 1 ? 5 : 1;
         const double Drop = TimeViewDrop(Table, From, To);
         VorlanSim::WaitForEvents();
         if (Table.indexOfTopLevelItem(PresetRow(Table, Dragged)) != To)
             CannotRun("the drop did not move the row");
-        const double FloorDrop = TimeFloorDrop(Rig, Floor, From, To);
+        const double FloorDrop = TimeFloorDrop(Rig, MoveFloor, From, To);
         VorlanSim::WaitForEvents();
         const double Refresh = TimeViewUpdate(*Rig.View, Vorlan::VORLAN_STATE_PRESETS);
         if (Table.indexOfTopLevelItem(PresetRow(Table, Dragged)) != To)
@@ -1134,7 +1143,7 @@ std::vector<Figure> MeasureBuilderOpen(const Options& Opts)
     ViewRig Rig(Unit);
 
     std::vector<double> Reads;
-    const std::vector<double> Times = Rounds(Opts.Rounds, [&](int Round) {
+    const std::vector<double> Times = Rounds(Opts, [&](int Round) {
         const int Before = VorlanSim::CallCount(Rig.IP, "GetAssets");
         const double Open = TimeBuilderOpen(Rig.View->EditPresetButton);
         if (Round > 0)
@@ -1193,7 +1202,7 @@ std::vector<Figure> MeasureBrowserList(const Options& Opts, int Entries, std::ve
     if (Browser.AssetBrowserList->count() != Entries)
         CannotRun("the browser does not list the asset folder");
 
-    const std::vector<double> Times = Rounds(Opts.Rounds, [&](int) {
+    const std::vector<double> Times = Rounds(Opts, [&](int) {
         const double View = TimeBrowserList(Browser);
         return std::vector<double>{View, TimeFloorList(Rig, Floor, "C", "\\Assets")};
     });
@@ -1212,7 +1221,7 @@ std::vector<Figure> MeasureHiddenRefresh(const Options& Opts)
     auto* Timer = Browser.findChild<QTimer*>("RefreshTimer");
     if (!Timer || Browser.AssetBrowserList->count() != Opts.HiddenEntries)
         CannotRun("the hidden browser does not list the asset folder");
-    const std::vector<double> Times = Rounds(Opts.Rounds, [&](int) {
+    const std::vector<double> Times = Rounds(Opts, [&](int) {
         const double View = TimeRefreshTimer(Timer);
         return std::vector<double>{View, TimeFloorBrowserRefresh(Rig, "C", "\\Assets")};
     });
@@ -1363,7 +1372,7 @@ int main(int argc, char** argv)
     Parser.setApplicationDescription("Times the unit view's hot paths against bare-toolkit floors.");
     Parser.addHelpOption();
     Parser.addOptions({
-        {"quick", "Small sizes and one short round each: shows that the benchmark still runs."},
+        {"quick", "Small sizes and one short round each, not warmed up: shows that the benchmark still runs."},
         {"only", "Only these figures (B1 to B11), comma-separated.", "list"},
         {"rounds", "Timed rounds per figure (default 7).", "n"},
         {"presets", "Presets for B1 (default 1000).", "n"},
@@ -1387,9 +1396,11 @@ int main(int argc, char** argv)
     if (Parser.isSet("quick"))
     {
         Opts.Rounds = 1;
+        Opts.WarmUp = false;
         Opts.RebuildPresets = 50;
         Opts.TickSizes = {20};
         Opts.ScanAssets = 30;
+        Opts.LongUnits = 2;
         Opts.LongPresets = 10;
         Opts.LongSeconds = 1;
         Opts.LongRounds = 1;
