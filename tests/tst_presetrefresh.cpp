@@ -1,6 +1,7 @@
 // The preset table across rebuilds, font changes and time-code refreshes: every column that
 // fits its contents stays as wide as its widest text, and time codes land on the row that
 // shows their number, whatever happened to the rows since they were last looked up.
+#include "elidedlabel.h"
 #include "viewfixture.h"
 
 #include <QFontMetrics>
@@ -316,7 +317,9 @@ void TestPresetRefresh::HiddenTabCatchesUpWhenShown()
         QCOMPARE(Table()->selectedItems().size(), 1);
         QCOMPARE(Table()->selectedItems().first()->text(Index(Column::PK)), QString::number(Selected));
         const auto Name = std::find_if(Listed.begin(), Listed.end(), [Selected](const Vorlan::Preset& P) { return P.PK == Selected; })->Name;
-        QCOMPARE(Unit.View->VideoPresetLabel->text(), "<b>Preset:</b> " + QString::fromStdString(Name));
+        const auto* Label = qobject_cast<const ElidedLabel*>(Unit.View->VideoPresetLabel);
+        QVERIFY(Label);
+        QCOMPARE(Label->FullText(), QString::fromStdString(Name));
     }
     else
     {
