@@ -662,8 +662,20 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         ByPK.emplace(P.PK, &P);
 
     const int ScrollValue = PresetsView->verticalScrollBar()->value();
-    PresetsView->setUpdatesEnabled(false);
-    PresetsView->clear();
+    // A rebuild mostly finds the rows that it would build (a drop has put them in the new order
+    // already, a loop's wrap changes a cell or two): with as many rows, each is rewritten only
+    // where it differs, and the table shows what new rows would show. Only rows that changed
+    // are repainted then; new rows are painted once, when all are in.
+    const bool InPlace = PresetsView->topLevelItemCount() == static_cast<int>(Sorted.size());
+    if (InPlace)
+    {
+        PresetsView->selectionModel()->clear();
+    }
+    else
+    {
+        PresetsView->setUpdatesEnabled(false);
+        PresetsView->clear();
+    }
 
     const Vorlan::PresetState NoState;
     const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
@@ -701,11 +713,23 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
                                    Length,
                                    P.Loop == -1 ? QString(QChar(0x221E)) : QString::number(P.Loop),
                                    Link};
-        auto* Row = new QTreeWidgetItem(Texts);
-        Row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        Row->setFlags(Row->flags() & ~Qt::ItemIsDropEnabled);
-        Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
-        PresetsView->addTopLevelItem(Row);
+        const int Icon = !S.IsPlaying ? 0 : S.IsPaused ? 2 : 1;
+        QTreeWidgetItem* Row = nullptr;
+        if (InPlace)
+        {
+            const int Index = static_cast<int>(&P - Sorted.data());
+            Row = PresetsView->topLevelItem(Index);
+            RewritePresetRow(Index, Texts, Icon, S);
+        }
+        else
+        {
+            Row = new QTreeWidgetItem(Texts);
+            Row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+            Row->setFlags(Row->flags() & ~Qt::ItemIsDropEnabled);
+            Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
+            Row->setData(StatusColumn, Qt::UserRole, Icon);
+            PresetsView->addTopLevelItem(Row);
+        }
 
         if (S.IsSelected)
             Selected.push_back({Row, &P, &S});
@@ -716,9 +740,38 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
     QCoreApplication::processEvents();
 
     PresetsView->verticalScrollBar()->setSliderPosition(ScrollValue);
-    PresetsView->setUpdatesEnabled(true);
+    if (!InPlace)
+        PresetsView->setUpdatesEnabled(true);
 
     PresetDialog->UpdateCachedPresets(std::move(Sorted));
+}
+
+void VorlanView::RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S)
+{
+    QTreeWidgetItem* Row = PresetsView->topLevelItem(Index);
+    const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
+    // The icon is known by the state it shows; a time cell may carry the remaining time's colour.
+    bool Same = Row->data(StatusColumn, Qt::UserRole) == QVariant(Icon);
+    for (int Column = 0; Same && Column < Texts.size(); ++Column)
+        Same = Row->text(Column) == Texts[Column] && !Row->data(Column, Qt::ForegroundRole).isValid();
+    if (Same)
+        return;
+
+    QAbstractItemModel* Model = PresetsView->model();
+    {
+        // The row changes as one: told of each cell, the header would measure the columns
+        // again once per cell.
+        const QSignalBlocker Quiet(Model);
+        for (int Column = 0; Column < Texts.size(); ++Column)
+        {
+            if (Row->data(Column, Qt::ForegroundRole).isValid())
+                Row->setData(Column, Qt::ForegroundRole, QVariant());
+            Row->setText(Column, Texts[Column]);
+        }
+        Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
+        Row->setData(StatusColumn, Qt::UserRole, Icon);
+    }
+    emit Model->dataChanged(Model->index(Index, 0), Model->index(Index, Texts.size() - 1));
 }
 
 void VorlanView::SortForTab(std::vector<Vorlan::Preset>& Presets) const

@@ -337,6 +337,8 @@ private:
     // building the table anew is needed or cheaper.
     bool UpdateAssetRows(const std::vector<Vorlan::Asset>& Assets);
     void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S);
+    // Gives the preset row at Index the texts and icon (0 none, 1 playing, 2 paused, for state S) that a new row would have.
+    void RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S);
     // Ascending by the place in tab CurPresetTab, as the table lists them.
     void SortForTab(std::vector<Vorlan::Preset>& Presets) const;
     // True while the view is a page that its window does not show: its preset table need not follow the unit.

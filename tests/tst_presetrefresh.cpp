@@ -39,6 +39,8 @@ private slots:
     void TimeCodesFindRowsAfterChanges();
     void RowsDrawnAsByPlainDelegate_data();
     void RowsDrawnAsByPlainDelegate();
+    void RedrawShowsWhatNewRowsShow_data();
+    void RedrawShowsWhatNewRowsShow();
     void HiddenTabCatchesUpWhenShown_data();
     void HiddenTabCatchesUpWhenShown();
 
@@ -226,6 +228,96 @@ void TestPresetRefresh::RowsDrawnAsByPlainDelegate()
     const QImage Expected = Table()->viewport()->grab().toImage();
     Table()->setItemDelegate(Own);
     QCOMPARE(Drawn, Expected);
+}
+
+// Every cell of the preset table as shown: text, colour and icon, row by row.
+QStringList Cells(const QTreeWidget& Table)
+{
+    QStringList Rows;
+    for (int Row = 0; Row < Table.topLevelItemCount(); ++Row)
+    {
+        const QTreeWidgetItem* Item = Table.topLevelItem(Row);
+        QStringList Out;
+        for (int Column = 0; Column < Table.columnCount(); ++Column)
+        {
+            const QVariant Colour = Item->data(Column, Qt::ForegroundRole);
+            Out << Item->text(Column) + (Colour.isValid() ? "/" + Colour.value<QBrush>().color().name() : QString());
+        }
+        const QImage Icon = Item->icon(0).pixmap(16).toImage();
+        Out << (Icon.isNull() ? QString("no icon") : QString::number(qHashBits(Icon.constBits(), size_t(Icon.sizeInBytes()))));
+        Rows << Out.join(" | ");
+    }
+    return Rows;
+}
+
+void TestPresetRefresh::RedrawShowsWhatNewRowsShow_data()
+{
+    QTest::addColumn<QString>("Change");
+    for (const char* Change : {"nothing", "renamed and relinked", "order reversed", "paused", "stopped", "taken", "added"})
+        QTest::newRow(Change) << QString(Change);
+}
+
+void TestPresetRefresh::RedrawShowsWhatNewRowsShow()
+{
+    QFETCH(QString, Change);
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 0; I < 5; ++I)
+        Presets.push_back(MakePreset(I + 1, std::string("Scene ") + char('A' + I), I));
+    Presets[0].Link = 3;
+    Presets[1].Loop = -1;
+    QVERIFY(Unit.Open(MakeUnit(Presets, 2)));
+    Show();
+    {
+        const std::unique_ptr<SessionHandle> Handle = Unit.Session();
+        QCOMPARE(Handle->GetSession()->Take(2), Vorlan::VORLAN_STATUS_OK);
+        QCOMPARE(Handle->GetSession()->Take(4), Vorlan::VORLAN_STATUS_OK);
+    }
+    // The time codes colour the time cells of the playing presets.
+    VorlanSim::Advance(29000);
+    VorlanSim::WaitForEvents();
+    QTRY_VERIFY(Row(1)->data(Index(Column::TIME), Qt::ForegroundRole).isValid());
+    QTRY_VERIFY(Row(3)->data(Index(Column::TIME), Qt::ForegroundRole).isValid());
+
+    {
+        const std::unique_ptr<SessionHandle> Handle = Unit.Session();
+        Vorlan::Session& Sess = *Handle->GetSession();
+        std::vector<Vorlan::Preset> Now = Rig::UnitPresets();
+        if (Change == "renamed and relinked")
+        {
+            Now[2].Name = "Scene C, second half";
+            Now[0].Link = 5;
+            QCOMPARE(Sess.UpdatePreset(Now[2]), Vorlan::VORLAN_STATUS_OK);
+            QCOMPARE(Sess.UpdatePreset(Now[0]), Vorlan::VORLAN_STATUS_OK);
+        }
+        else if (Change == "order reversed")
+        {
+            for (Vorlan::Preset& P : Now)
+            {
+                P.TabDisplayOrder[0].Index = 10 - P.PK;
+                QCOMPARE(Sess.UpdatePreset(P), Vorlan::VORLAN_STATUS_OK);
+            }
+        }
+        else if (Change == "paused")
+            QCOMPARE(Sess.Pause(4), Vorlan::VORLAN_STATUS_OK);
+        else if (Change == "stopped")
+            QCOMPARE(Sess.End(2), Vorlan::VORLAN_STATUS_OK);
+        else if (Change == "taken")
+            QCOMPARE(Sess.Take(5), Vorlan::VORLAN_STATUS_OK);
+        else if (Change == "added")
+            VorlanSim::PutPreset(UnitIP, MakePreset(0, "Scene F", 2));
+        else
+            VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_PRESETSTATES);
+    }
+    // The unit's events reach the view, whose timer redraws the table (which drops the time colours).
+    QTRY_VERIFY(!Row(1)->data(Index(Column::TIME), Qt::ForegroundRole).isValid() &&
+                !Row(3)->data(Index(Column::TIME), Qt::ForegroundRole).isValid());
+
+    // Rows the view builds anew show the same (on the manual clock no time code comes meanwhile).
+    VorlanView Fresh(UnitGUID, UnitIP);
+    Fresh.AcceptPresetStates();
+    QCOMPARE(Cells(*Table()), Cells(*Fresh.PresetsView));
+    QCOMPARE(Table()->selectedItems().size(), 1);
+    QCOMPARE(Table()->currentItem()->text(Index(Column::PK)), QString::number(VorlanSim::SelectedPK(UnitIP)));
 }
 
 void TestPresetRefresh::HiddenTabCatchesUpWhenShown_data()
