@@ -1,6 +1,7 @@
 #include "assetbrowser.h"
 
 #include "common.h"
+#include "popupkeyguard.h"
 #include "returnkeyclaim.h"
 #include "sessionmanager.h"
 
@@ -45,6 +46,7 @@ AssetBrowser::AssetBrowser(const std::string& GUID, bool InternalMode)
     CloseS->setObjectName("CloseS");
     connect(SelectS, &QShortcut::activated, this, &AssetBrowser::OnSelectClicked);
     connect(CloseS, &QShortcut::activated, this, &AssetBrowser::OnCloseClicked);
+    PopupKeyGuard::Install();
 
     connect(RefreshTimer, &QTimer::timeout, this, &AssetBrowser::RefreshAll);
     // Return typed into the path box lists the typed folder and never chooses files.

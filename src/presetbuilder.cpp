@@ -2,7 +2,7 @@
 
 #include "assetbrowser.h"
 #include "common.h"
-#include "returnkeyclaim.h"
+#include "popupkeyguard.h"
 #include "sessionmanager.h"
 #include "simulator.h"
 
@@ -138,8 +138,8 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
             Save();
     });
     connect(CloseS, &QShortcut::activated, this, Close);
-    // Return in the open link list picks an entry; it must not save the preset as well.
-    new ReturnKeyClaim(LinkSelect->view());
+    // A key in an open list picks or closes the list only; it neither saves nor closes the builder.
+    PopupKeyGuard::Install();
     connect(CloseButton, &QPushButton::clicked, this, Close);
     connect(CreateButton, &QPushButton::clicked, this, Save);
 

@@ -3,6 +3,7 @@
 #include "common.h"
 #include "include/libvorlan.h"
 #include "mainwindow.h"
+#include "popupkeyguard.h"
 #include "sessionmanager.h"
 
 #include <QHeaderView>
@@ -95,6 +96,7 @@ VorlanChooser::VorlanChooser(MainWindow* MainWin) : QWidget(nullptr), MainWin(Ma
     auto* ConnectShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WindowShortcut);
     ConnectShortcut->setObjectName(QStringLiteral("ConnectShortcut"));
     connect(ConnectShortcut, &QShortcut::activated, this, &VorlanChooser::OnConnectClicked);
+    PopupKeyGuard::Install();
     connect(ConnectButton, &QPushButton::clicked, this, &VorlanChooser::OnConnectClicked);
     connect(VorlanIPBox, &QLineEdit::returnPressed, this, &VorlanChooser::OnConnectClicked);
     connect(VorlanFinderList, &QTreeWidget::itemPressed, this, &VorlanChooser::OnVorlanSelected);

@@ -3,6 +3,7 @@
 #include "assetbrowser.h"
 #include "common.h"
 #include "playheadwidget.h"
+#include "popupkeyguard.h"
 #include "presetbuilder.h"
 #include "simulator.h"
 
@@ -197,6 +198,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(TakeS, &QShortcut::activated, this, &VorlanView::OnEnterKeyPressed);
     connect(TakeS2, &QShortcut::activated, this, &VorlanView::OnEnterKeyPressed);
     connect(EndS, &QShortcut::activated, this, &VorlanView::OnEndPressed);
+    PopupKeyGuard::Install();
 
     connect(ScrubBar, &PlayHeadWidget::ScrubBarMoved, this, &VorlanView::OnScrubMoved);
     connect(ScrubBar, &PlayHeadWidget::TrimStartMoved, this, &VorlanView::OnTrimStartMoved);
