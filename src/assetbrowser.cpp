@@ -4,6 +4,7 @@
 #include "popupkeyguard.h"
 #include "returnkeyclaim.h"
 #include "sessionmanager.h"
+#include "windowplacement.h"
 
 #include <QIcon>
 #include <QKeySequence>
@@ -34,6 +35,7 @@ AssetBrowser::AssetBrowser(const std::string& GUID, bool InternalMode)
 {
     setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
+    WindowPlacement::OpenOverMainWindow(this);
     IngestProgressBar->hide();
 
     connect(CloseButton, &QPushButton::clicked, this, &AssetBrowser::OnCloseClicked);

@@ -5,6 +5,7 @@
 #include "popupkeyguard.h"
 #include "sessionmanager.h"
 #include "simulator.h"
+#include "windowplacement.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -118,6 +119,7 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
 {
     setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
+    WindowPlacement::OpenOverMainWindow(this);
 
     auto* SaveS = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WindowShortcut);
     SaveS->setObjectName("SaveS");

@@ -200,20 +200,18 @@ void VorlanChooser::OnConnectClicked()
         ~Done() { Flag = false; }
     } ClearWhenDone{Connecting};
 
-    const std::string IP = VorlanIPBox->text().toUtf8().toStdString();
+    const QString Typed = VorlanIPBox->text();
+    StatusLabel->clear();
+    const std::string IP = Typed.toUtf8().toStdString();
     // Held across AddView and the hide, so the registry stays locked while the view is built.
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->CreateSessionByIP(IP);
     if (!Handle)
-        return;
-    MainWin->AddView(Handle->GetSession());
-    // The main window may have been closed meanwhile; hiding the chooser would then
-    // leave the process running with no window at all.
-    if (!MainWin->isVisible())
     {
-        MainWin->show();
-        MainWin->raise();
-        MainWin->activateWindow();
+        // Without a word the failed attempt would look like a hang. The label shows plain text.
+        StatusLabel->setText(QStringLiteral("Could not connect to \"%1\".").arg(Typed));
+        return;
     }
+    MainWin->AddView(Handle->GetSession());
     hide();
     Handle.reset();
 }
