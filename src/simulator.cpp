@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <functional>
@@ -105,6 +106,22 @@ std::vector<Vorlan::PinnedAsset> PlaceOnCopy(EasyCanvasAlignment Alignment, cons
     return std::move(Copy.Assets);
 }
 
+void ReleaseIfOwned(Vorlan::Preset* Preset, Vorlan::PresetState* State, bool Owned)
+{
+    if (!Owned)
+        return;
+    delete Preset;
+    delete State;
+}
+
+// The pane's tooltip: the asset's path, never read as markup.
+QString PaneToolTip(const Vorlan::CanvasInfo& Canvas)
+{
+    if (Canvas.Assets.empty())
+        return QStringLiteral("No asset");
+    return Qt::convertFromPlainText(QString::fromStdString(Canvas.Assets.front().FullPath), Qt::WhiteSpacePre);
+}
+
 } // namespace
 
 bool SimButtonStates::operator==(const SimButtonStates& Other) const
@@ -173,6 +190,16 @@ SimulatorPaneWidget::~SimulatorPaneWidget() = default;
 
 void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
 {
+    ShowConfig(Cfg, false);
+}
+
+void SimulatorPaneWidget::ShowAsNew(const SimulatorPaneConfig& Cfg)
+{
+    ShowConfig(Cfg, true);
+}
+
+void SimulatorPaneWidget::ShowConfig(const SimulatorPaneConfig& Cfg, bool AsNew)
+{
     const Vorlan::Size2D& Dimensions = Cfg.Canvas->CanvasCfg.Dimensions;
     ResLabel->setText(QStringLiteral("%1x%2").arg(Dimensions.Width).arg(Dimensions.Height));
 
@@ -203,7 +230,10 @@ void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
     SimLabelsWidget->setMaximumWidth(Scaled.width());
 
     CurCfg = Cfg;
-    LoadButtonStatesFromPreset();
+    // Set once, to what is shown in the end: the controls emit nothing that could be sent.
+    SimButtonStates States; // a new pane's: Native, no arrow
+    if (RecognisePlacement(States) || AsNew)
+        LoadButtonStates(States);
 
     ClearButton->setHidden(CurCfg.ReadOnly);
     if (CurCfg.CurPresetState)
@@ -212,6 +242,11 @@ void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
         SizingBox->setEnabled(!Playing);
         SizingBox->setToolTip(Playing ? QStringLiteral("Scale mode cannot be changed while the preset is running.")
                                       : QStringLiteral("Click to change scale mode"));
+    }
+    else if (AsNew)
+    {
+        SizingBox->setEnabled(true);
+        SizingBox->setToolTip(QStringLiteral("Set sizing mode"));
     }
 }
 
@@ -245,22 +280,30 @@ void SimulatorPaneWidget::LoadButtonStates(const SimButtonStates& States)
 
 void SimulatorPaneWidget::LoadButtonStatesFromPreset()
 {
+    SimButtonStates States;
+    if (RecognisePlacement(States))
+        LoadButtonStates(States);
+}
+
+bool SimulatorPaneWidget::RecognisePlacement(SimButtonStates& Out) const
+{
     const Vorlan::CanvasInfo& Canvas = *CurCfg.Canvas;
     if (Canvas.Assets.empty())
-        return;
+        return false;
     const Vorlan::PinnedAsset& Stored = Canvas.Assets.front();
     const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache.LookupAsset(Stored.FullPath);
     if (!Metadata)
-        return;
+        return false;
     for (const auto& Row : GetSizingMaps().first)
     {
         const std::vector<Vorlan::PinnedAsset> Placed = PlaceOnCopy(Row.first, Stored.FullPath, Metadata->Resolution, Canvas);
         if (!Placed.empty() && Placed.front().PinnedCoords == Stored.PinnedCoords)
         {
-            LoadButtonStates(Row.second);
-            return;
+            Out = Row.second;
+            return true;
         }
     }
+    return false;
 }
 
 void SimulatorPaneWidget::ApplySizingFromButtonStates(const SimButtonStates& States, const std::string& AssetPath)
@@ -349,27 +392,41 @@ SimulatorWidget::~SimulatorWidget()
     // The panes point into the preset, so they go before it.
     qDeleteAll(Children);
     Children.clear();
-    ReleasePreset();
-}
-
-void SimulatorWidget::ReleasePreset()
-{
-    if (!OwnedPreset)
-        return;
-    delete CurPreset;
-    delete CurPresetState;
-    CurPreset = nullptr;
-    CurPresetState = nullptr;
+    ReleaseIfOwned(CurPreset, CurPresetState, OwnedPreset);
 }
 
 bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* InPState, bool OwnedPreset)
 {
-    qDeleteAll(Children);
-    Children.clear();
-    ReleasePreset();
+    Vorlan::Preset* const OldPreset = CurPreset;
+    Vorlan::PresetState* const OldState = CurPresetState;
+    const bool OwnedOld = this->OwnedPreset;
     CurPreset = InPreset;
     CurPresetState = InPState;
     this->OwnedPreset = OwnedPreset;
+
+    std::vector<SimulatorPaneConfig> Configs;
+    const bool Shown = InPreset && BuildSimulatorPaneConfigs(ReadOnly, Configs);
+
+    // The unit view redraws its simulator with every refresh of its table: building and
+    // styling new panes each time would cost far more than showing the new copies in the old
+    // ones. The builder's panes are made anew, so a choice pending for a pane of the preset
+    // it showed before cannot reach the new one.
+    if (Shown && ReadOnly && !Children.empty() && Children.size() == Configs.size())
+    {
+        for (size_t I = 0; I < Configs.size(); ++I)
+        {
+            Children[I]->ShowAsNew(Configs[I]);
+            Children[I]->setToolTip(PaneToolTip(*Configs[I].Canvas));
+        }
+        ReleaseIfOwned(OldPreset, OldState, OwnedOld);
+        VRLN_DEBUG("Success");
+        return true;
+    }
+
+    // The panes point into the old preset, so they go first.
+    qDeleteAll(Children);
+    Children.clear();
+    ReleaseIfOwned(OldPreset, OldState, OwnedOld);
 
     // Deleting the old layout also takes it off the widget.
     Grid = std::make_unique<QGridLayout>();
@@ -381,30 +438,31 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
         VRLN_DEBUG("Called with no preset");
         return true;
     }
-
-    std::vector<SimulatorPaneConfig> Configs;
-    if (!BuildSimulatorPaneConfigs(ReadOnly, Configs))
+    if (!Shown)
     {
         VRLN_WARN("Failed to build pane configs");
         return false;
     }
-
     for (const SimulatorPaneConfig& Cfg : Configs)
-    {
-        auto* Pane = new SimulatorPaneWidget(Cfg, MDCache);
-        if (!ReadOnly)
-            connect(Pane, SIGNAL(Clicked(Simulator::SimulatorPaneWidget*)), parentWidget(),
-                    SLOT(OnPaneClicked(Simulator::SimulatorPaneWidget*)));
-        connect(Pane, &SimulatorPaneWidget::SizingChanged, this, [this] { emit SizingChanged(); });
-        Pane->setToolTip(Cfg.Canvas->Assets.empty() ? QStringLiteral("No asset")
-                                                    : QString::fromStdString(Cfg.Canvas->Assets.front().FullPath));
-        // Aligned to the top as well: otherwise the row takes the height of its smallest pane
-        // and a taller pane (a landscape canvas beside a single one) loses its label strip.
-        Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft | Qt::AlignTop);
-        Children.push_back(Pane);
-    }
+        AddPane(Cfg);
     VRLN_DEBUG("Success");
     return true;
+}
+
+void SimulatorWidget::AddPane(const SimulatorPaneConfig& Cfg)
+{
+    auto* Pane = new SimulatorPaneWidget(Cfg, MDCache);
+    if (!ReadOnly)
+        connect(Pane, SIGNAL(Clicked(Simulator::SimulatorPaneWidget*)), parentWidget(),
+                SLOT(OnPaneClicked(Simulator::SimulatorPaneWidget*)));
+    // The index is read when the signal comes: a kept pane may show another canvas by then.
+    connect(Pane, &SimulatorPaneWidget::SizingChanged, this,
+            [this](SimulatorPaneWidget* Us) { emit SizingChanged(Us->GetCfg().Canvas->Index); });
+    Pane->setToolTip(PaneToolTip(*Cfg.Canvas));
+    // Aligned to the top as well: otherwise the row takes the height of its smallest pane
+    // and a taller pane (a landscape canvas beside a single one) loses its label strip.
+    Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft | Qt::AlignTop);
+    Children.push_back(Pane);
 }
 
 Vorlan::Preset* SimulatorWidget::GetPreset() const
