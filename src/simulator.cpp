@@ -411,14 +411,21 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
     // styling new panes each time would cost far more than showing the new copies in the old
     // ones. The builder's panes are made anew, so a choice pending for a pane of the preset
     // it showed before cannot reach the new one.
-    if (Shown && ReadOnly && !Children.empty() && Children.size() == Configs.size())
+    if (Shown && ReadOnly && Grid)
     {
-        for (size_t I = 0; I < Configs.size(); ++I)
+        const size_t Kept = std::min(Children.size(), Configs.size());
+        // Those beyond the new canvases point into the old preset, so they go before it.
+        for (size_t I = Kept; I < Children.size(); ++I)
+            delete Children[I];
+        Children.resize(Kept);
+        for (size_t I = 0; I < Kept; ++I)
         {
             Children[I]->ShowAsNew(Configs[I]);
             Children[I]->setToolTip(PaneToolTip(*Configs[I].Canvas));
         }
         ReleaseIfOwned(OldPreset, OldState, OwnedOld);
+        for (size_t I = Kept; I < Configs.size(); ++I)
+            AddPane(Configs[I]);
         VRLN_DEBUG("Success");
         return true;
     }

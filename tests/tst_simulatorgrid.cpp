@@ -177,6 +177,10 @@ Vorlan::Preset RedrawTo(const QString& Case)
     {
         P.Canvases.pop_back();
     }
+    else if (Case == "no canvas")
+    {
+        P.Canvases.clear();
+    }
     return P;
 }
 
@@ -471,18 +475,19 @@ void TestSimulatorGrid::RedrawKeepsPanes_data()
     QTest::addColumn<bool>("ReadOnly");
     QTest::addColumn<QString>("Case");
     QTest::addColumn<int>("StateAfter"); // 0 none, 1 stopped, 2 playing
-    QTest::addColumn<bool>("Kept");
-    QTest::newRow("same preset again") << true << "same" << 2 << true;
-    QTest::newRow("placements moved") << true << "placements moved" << 2 << true;
-    QTest::newRow("assets swapped, stopped") << true << "assets swapped" << 1 << true;
-    QTest::newRow("assets removed") << true << "assets removed" << 1 << true;
-    QTest::newRow("asset without metadata") << true << "unplaceable asset" << 1 << true;
-    QTest::newRow("other sizes and outputs") << true << "other sizes and outputs" << 2 << true;
-    QTest::newRow("no state") << true << "placements moved" << 0 << true;
-    QTest::newRow("one canvas more") << true << "one canvas more" << 2 << false;
-    QTest::newRow("one canvas less") << true << "one canvas less" << 2 << false;
+    QTest::addColumn<int>("Kept"); // of the two panes shown before
+    QTest::newRow("same preset again") << true << "same" << 2 << 2;
+    QTest::newRow("placements moved") << true << "placements moved" << 2 << 2;
+    QTest::newRow("assets swapped, stopped") << true << "assets swapped" << 1 << 2;
+    QTest::newRow("assets removed") << true << "assets removed" << 1 << 2;
+    QTest::newRow("asset without metadata") << true << "unplaceable asset" << 1 << 2;
+    QTest::newRow("other sizes and outputs") << true << "other sizes and outputs" << 2 << 2;
+    QTest::newRow("no state") << true << "placements moved" << 0 << 2;
+    QTest::newRow("one canvas more") << true << "one canvas more" << 2 << 2;
+    QTest::newRow("one canvas less") << true << "one canvas less" << 2 << 1;
+    QTest::newRow("no canvas") << true << "no canvas" << 2 << 0;
     // The builder drops a choice meant for a pane of the preset it showed before.
-    QTest::newRow("editable") << false << "same" << 0 << false;
+    QTest::newRow("editable") << false << "same" << 0 << 0;
 }
 
 void TestSimulatorGrid::RedrawKeepsPanes()
@@ -490,22 +495,20 @@ void TestSimulatorGrid::RedrawKeepsPanes()
     QFETCH(bool, ReadOnly);
     QFETCH(QString, Case);
     QFETCH(int, StateAfter);
-    QFETCH(bool, Kept);
+    QFETCH(int, Kept);
 
     // Side by side, each laid out as in the unit view.
     FakeBuilder Builder;
     auto* Row = new QHBoxLayout(&Builder);
-    auto* Sim = new SimulatorWidget(&Builder, *Bench.Cache, ReadOnly);
-    Row->addWidget(Sim, 0, Qt::AlignTop);
-    QSignalSpy Changed(Sim, &SimulatorWidget::SizingChanged);
+    const auto Sim = std::make_unique<SimulatorWidget>(&Builder, *Bench.Cache, ReadOnly);
+    Row->addWidget(Sim.get(), 0, Qt::AlignTop);
+    QSignalSpy Changed(Sim.get(), &SimulatorWidget::SizingChanged);
     auto Playing = std::make_unique<Vorlan::PresetState>();
     Playing->IsPlaying = true;
     QVERIFY(Sim->SetPreset(new Vorlan::Preset(RedrawFrom()), ReadOnly ? Playing.release() : nullptr, ReadOnly));
     Builder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Builder));
-    std::vector<QPointer<SimulatorPaneWidget>> Before;
-    for (SimulatorPaneWidget* Pane : Panes(*Sim))
-        Before.emplace_back(Pane);
+    const std::vector<QPointer<SimulatorPaneWidget>> Before = {PaneAt(*Sim, 0), PaneAt(*Sim, 1)};
 
     const auto NewState = [StateAfter]() -> Vorlan::PresetState* {
         if (StateAfter == 0)
@@ -520,15 +523,19 @@ void TestSimulatorGrid::RedrawKeepsPanes()
     SimulatorWidget Fresh(&Builder, *Bench.Cache, ReadOnly);
     Row->addWidget(&Fresh, 0, Qt::AlignTop);
     QVERIFY(Fresh.SetPreset(new Vorlan::Preset(RedrawTo(Case)), NewState(), true));
-    QTRY_VERIFY(Fresh.isVisible() && PaneAt(Fresh, 0)->isVisible());
+    QTRY_VERIFY(Fresh.isVisible() && (!PaneAt(Fresh, 0) || PaneAt(Fresh, 0)->isVisible()));
     QTRY_COMPARE(PaneViews(*Sim), PaneViews(Fresh));
+    QCOMPARE(Sim->size(), Fresh.size());
     for (int Column = 0; PaneAt(*Sim, Column); ++Column)
         QCOMPARE(PaneAt(*Sim, Column)->GetCfg().Canvas, &Sim->GetPreset()->Canvases[Column]);
 
-    for (const QPointer<SimulatorPaneWidget>& Pane : Before)
-        QCOMPARE(!Pane.isNull(), Kept);
+    for (int Column = 0; Column < 2; ++Column)
+        QCOMPARE(!Before[Column].isNull() && Before[Column].data() == PaneAt(*Sim, Column), Column < Kept);
+    QCOMPARE(Before[0].isNull() + Before[1].isNull(), 2 - Kept);
     QCOMPARE(Changed.count(), 0);
 
+    if (!PaneAt(*Sim, 0))
+        return;
     // A kept pane works on the new copy as a new pane would; without an asset nothing changes.
     QTest::mouseClick(PaneAt(*Sim, 0)->findChild<QPushButton*>("ResetButton"), Qt::LeftButton);
     QTest::mouseClick(PaneAt(Fresh, 0)->findChild<QPushButton*>("ResetButton"), Qt::LeftButton);
@@ -537,7 +544,6 @@ void TestSimulatorGrid::RedrawKeepsPanes()
     QCOMPARE(Changed.count(), Placed ? 1 : 0);
     if (Placed)
         QCOMPARE(Changed.at(0).at(0).toUInt(), 0u);
-    delete Sim;
 }
 
 void TestSimulatorGrid::HostileAssetPaths_data()
