@@ -190,16 +190,18 @@ SimulatorPaneWidget::~SimulatorPaneWidget() = default;
 
 void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
 {
-    ShowConfig(Cfg, false);
+    ShowConfig(Cfg, false, true);
 }
 
-void SimulatorPaneWidget::ShowAsNew(const SimulatorPaneConfig& Cfg)
+void SimulatorPaneWidget::ShowAsNew(const SimulatorPaneConfig& Cfg, bool KeepOpenList)
 {
-    ShowConfig(Cfg, true);
+    ShowConfig(Cfg, true, KeepOpenList);
 }
 
-void SimulatorPaneWidget::ShowConfig(const SimulatorPaneConfig& Cfg, bool AsNew)
+void SimulatorPaneWidget::ShowConfig(const SimulatorPaneConfig& Cfg, bool AsNew, bool KeepOpenList)
 {
+    if (AsNew && !KeepOpenList)
+        SizingBox->hidePopup();
     const Vorlan::Size2D& Dimensions = Cfg.Canvas->CanvasCfg.Dimensions;
     ResLabel->setText(QStringLiteral("%1x%2").arg(Dimensions.Width).arg(Dimensions.Height));
 
@@ -390,8 +392,7 @@ SimulatorWidget::SimulatorWidget(QWidget* Parent, MetadataCache& MDCache, bool R
 SimulatorWidget::~SimulatorWidget()
 {
     // The panes point into the preset, so they go before it.
-    qDeleteAll(Children);
-    Children.clear();
+    DeletePanes();
     ReleaseIfOwned(CurPreset, CurPresetState, OwnedPreset);
 }
 
@@ -413,26 +414,33 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
     // it showed before cannot reach the new one.
     if (Shown && ReadOnly && Grid)
     {
-        const size_t Kept = std::min(Children.size(), Configs.size());
-        // Those beyond the new canvases point into the old preset, so they go before it.
-        for (size_t I = Kept; I < Children.size(); ++I)
-            delete Children[I];
-        Children.resize(Kept);
-        for (size_t I = 0; I < Kept; ++I)
+        // Panes beyond the new canvases are put aside, hidden and out of the row, for a later
+        // preset with more; one comes back only with a canvas of its own (AddPane).
+        while (Children.size() > Configs.size())
         {
-            Children[I]->ShowAsNew(Configs[I]);
+            SimulatorPaneWidget* Pane = Children.back();
+            Children.pop_back();
+            Grid->removeWidget(Pane);
+            Pane->hide();
+            Spares.push_back(Pane);
+        }
+        // An open mode list stays open while its preset is redrawn; a choice in it made for
+        // another preset's canvas would place this one's asset.
+        const bool SamePreset = OldPreset && OldPreset->PK == InPreset->PK;
+        for (size_t I = 0; I < Children.size(); ++I)
+        {
+            Children[I]->ShowAsNew(Configs[I], SamePreset);
             Children[I]->setToolTip(PaneToolTip(*Configs[I].Canvas));
         }
         ReleaseIfOwned(OldPreset, OldState, OwnedOld);
-        for (size_t I = Kept; I < Configs.size(); ++I)
+        for (size_t I = Children.size(); I < Configs.size(); ++I)
             AddPane(Configs[I]);
         VRLN_DEBUG("Success");
         return true;
     }
 
     // The panes point into the old preset, so they go first.
-    qDeleteAll(Children);
-    Children.clear();
+    DeletePanes();
     ReleaseIfOwned(OldPreset, OldState, OwnedOld);
 
     // Deleting the old layout also takes it off the widget.
@@ -456,19 +464,40 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
     return true;
 }
 
+void SimulatorWidget::DeletePanes()
+{
+    qDeleteAll(Children);
+    Children.clear();
+    qDeleteAll(Spares);
+    Spares.clear();
+}
+
 void SimulatorWidget::AddPane(const SimulatorPaneConfig& Cfg)
 {
-    auto* Pane = new SimulatorPaneWidget(Cfg, MDCache);
-    if (!ReadOnly)
-        connect(Pane, SIGNAL(Clicked(Simulator::SimulatorPaneWidget*)), parentWidget(),
-                SLOT(OnPaneClicked(Simulator::SimulatorPaneWidget*)));
-    // The index is read when the signal comes: a kept pane may show another canvas by then.
-    connect(Pane, &SimulatorPaneWidget::SizingChanged, this,
-            [this](SimulatorPaneWidget* Us) { emit SizingChanged(Us->GetCfg().Canvas->Index); });
+    SimulatorPaneWidget* Pane = nullptr;
+    const bool Spare = !Spares.empty();
+    if (Spare)
+    {
+        Pane = Spares.back();
+        Spares.pop_back();
+        Pane->ShowAsNew(Cfg);
+    }
+    else
+    {
+        Pane = new SimulatorPaneWidget(Cfg, MDCache);
+        if (!ReadOnly)
+            connect(Pane, SIGNAL(Clicked(Simulator::SimulatorPaneWidget*)), parentWidget(),
+                    SLOT(OnPaneClicked(Simulator::SimulatorPaneWidget*)));
+        // The index is read when the signal comes: a kept pane may show another canvas by then.
+        connect(Pane, &SimulatorPaneWidget::SizingChanged, this,
+                [this](SimulatorPaneWidget* Us) { emit SizingChanged(Us->GetCfg().Canvas->Index); });
+    }
     Pane->setToolTip(PaneToolTip(*Cfg.Canvas));
     // Aligned to the top as well: otherwise the row takes the height of its smallest pane
     // and a taller pane (a landscape canvas beside a single one) loses its label strip.
     Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft | Qt::AlignTop);
+    if (Spare)
+        Pane->show();
     Children.push_back(Pane);
 }
 

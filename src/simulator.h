@@ -72,8 +72,9 @@ public:
 
     void SetConfig(const SimulatorPaneConfig& Cfg);
     // Shows Cfg as a pane newly made for it would, keeping the widgets: where recognition finds
-    // nothing the controls read Native with no arrow.
-    void ShowAsNew(const SimulatorPaneConfig& Cfg);
+    // nothing the controls read Native with no arrow, and the mode list is closed unless
+    // KeepOpenList.
+    void ShowAsNew(const SimulatorPaneConfig& Cfg, bool KeepOpenList = false);
     const SimulatorPaneConfig& GetCfg() const;
 
     SimButtonStates GetButtonStates();
@@ -95,7 +96,7 @@ private:
     void OnArrowClicked(QPushButton* Button);
     void OnSizingModeChanged();
     void OnClearClicked();
-    void ShowConfig(const SimulatorPaneConfig& Cfg, bool AsNew);
+    void ShowConfig(const SimulatorPaneConfig& Cfg, bool AsNew, bool KeepOpenList);
     // The controls of the canvas's stored placement; false when it is not recognised.
     bool RecognisePlacement(SimButtonStates& Out) const;
     // Places the asset as the controls now say and reports it.
@@ -131,12 +132,17 @@ signals:
 
 private:
     bool BuildSimulatorPaneConfigs(bool ReadOnly, std::vector<SimulatorPaneConfig>& Out);
+    // A pane for Cfg at the end of the row: a spare one when there is one.
     void AddPane(const SimulatorPaneConfig& Cfg);
+    void DeletePanes();
 
     std::unique_ptr<QGridLayout> Grid;
     Vorlan::Preset* CurPreset = nullptr;
     Vorlan::PresetState* CurPresetState = nullptr;
     std::vector<SimulatorPaneWidget*> Children;
+    // Hidden panes of the read-only simulator, out of the row, that a preset with more
+    // canvases takes before new ones are made. They point into presets since let go.
+    std::vector<SimulatorPaneWidget*> Spares;
     MetadataCache& MDCache;
     const bool ReadOnly;
     bool OwnedPreset = false;

@@ -485,6 +485,7 @@ void TestSimulatorGrid::RedrawKeepsPanes_data()
     QTest::newRow("no state") << true << "placements moved" << 0 << 2;
     QTest::newRow("one canvas more") << true << "one canvas more" << 2 << 2;
     QTest::newRow("one canvas less") << true << "one canvas less" << 2 << 1;
+    QTest::newRow("one canvas less, then back") << true << "one canvas less, then back" << 2 << 2;
     QTest::newRow("no canvas") << true << "no canvas" << 2 << 0;
     // The builder drops a choice meant for a pane of the preset it showed before.
     QTest::newRow("editable") << false << "same" << 0 << 0;
@@ -517,6 +518,12 @@ void TestSimulatorGrid::RedrawKeepsPanes()
         S->IsPlaying = StateAfter == 2;
         return S;
     };
+    if (Case.endsWith(", then back"))
+    {
+        QVERIFY(Sim->SetPreset(new Vorlan::Preset(RedrawTo(Case.chopped(QString(", then back").size()))), NewState(), true));
+        QTRY_COMPARE(PaneViews(*Sim).size(), 1);
+        Case = "placements moved";
+    }
     QVERIFY(Sim->SetPreset(new Vorlan::Preset(RedrawTo(Case)), NewState(), true));
 
     // What a simulator made for that preset alone shows.
@@ -526,12 +533,15 @@ void TestSimulatorGrid::RedrawKeepsPanes()
     QTRY_VERIFY(Fresh.isVisible() && (!PaneAt(Fresh, 0) || PaneAt(Fresh, 0)->isVisible()));
     QTRY_COMPARE(PaneViews(*Sim), PaneViews(Fresh));
     QCOMPARE(Sim->size(), Fresh.size());
+    QCOMPARE(Sim->findChildren<SimulatorPaneWidget*>().size(), std::max(2, PaneViews(Fresh).size()));
     for (int Column = 0; PaneAt(*Sim, Column); ++Column)
         QCOMPARE(PaneAt(*Sim, Column)->GetCfg().Canvas, &Sim->GetPreset()->Canvases[Column]);
 
     for (int Column = 0; Column < 2; ++Column)
         QCOMPARE(!Before[Column].isNull() && Before[Column].data() == PaneAt(*Sim, Column), Column < Kept);
-    QCOMPARE(Before[0].isNull() + Before[1].isNull(), 2 - Kept);
+    // Those not needed wait hidden for a preset with more canvases.
+    for (int Column = Kept; Column < 2 && ReadOnly; ++Column)
+        QVERIFY(!Before[Column].isNull() && !Before[Column]->isVisible());
     QCOMPARE(Changed.count(), 0);
 
     if (!PaneAt(*Sim, 0))

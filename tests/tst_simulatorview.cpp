@@ -29,6 +29,7 @@ namespace
 constexpr int32_t WidePK = 1;   // landscape canvas over outputs 1-2 and a single canvas
 constexpr int32_t SinglePK = 2; // one single canvas
 constexpr int32_t PortraitPK = 3;
+constexpr int32_t TwinPK = 4; // the canvases of WidePK
 
 Vorlan::CanvasInfo Canvas(uint32_t Index, const Clip& C, Vorlan::Size2D Dimensions, uint32_t Outputs,
                           Vorlan::CanvasOrientationEnum Orientation, Vorlan::EasyCanvasAlignment Alignment)
@@ -57,7 +58,11 @@ VorlanSim::UnitConfig Unit()
     Vorlan::Preset Portrait = ViewFixture::MakePreset(PortraitPK, "Portrait", 2);
     Portrait.Canvases = {Canvas(0, Square, Size(1080, 1920), 1, Vorlan::CanvasOrientationEnum::Portrait,
                                 Vorlan::VORLAN_ECALIGN_CENTERED)};
-    VorlanSim::UnitConfig U = ViewFixture::MakeUnit({WidePreset(), Single, Portrait}, WidePK);
+    Vorlan::Preset Twin = WidePreset();
+    Twin.PK = TwinPK;
+    Twin.Name = "Twin";
+    Twin.TabDisplayOrder[0] = Vorlan::TabOrdering(0, 3);
+    VorlanSim::UnitConfig U = ViewFixture::MakeUnit({WidePreset(), Single, Portrait, Twin}, WidePK);
     const VorlanSim::UnitConfig Media = SimFixture::MakeUnit({Square, Wide});
     U.Assets = Media.Assets;
     U.Metadata = Media.Metadata;
@@ -91,6 +96,8 @@ private slots:
     void PlacementForAReplacedAssetIsNotSent();
     void HostileAssetPaths_data();
     void HostileAssetPaths();
+    void OpenModeList_data();
+    void OpenModeList();
     void ModeBoxLockedWhilePlaying();
 
 private:
@@ -101,7 +108,14 @@ private:
         QLayoutItem* Item = Grid ? Grid->itemAtPosition(0, Column) : nullptr;
         return Item ? qobject_cast<SimulatorPaneWidget*>(Item->widget()) : nullptr;
     }
-    int PaneCount() const { return Sim()->findChildren<SimulatorPaneWidget*>().size(); }
+    // The panes in the row; panes put aside for later are out of it.
+    int PaneCount() const
+    {
+        int Count = 0;
+        while (Pane(Count))
+            ++Count;
+        return Count;
+    }
     QString Controls(int Column) const
     {
         const Simulator::SimButtonStates S = Pane(Column)->GetButtonStates();
@@ -323,6 +337,39 @@ void TestSimulatorView::ModeBoxLockedWhilePlaying()
     QVERIFY(!Box->isEnabled());
     QCOMPARE(Box->toolTip(), QString("Scale mode cannot be changed while the preset is running."));
     QVERIFY(Pane(0)->findChild<QPushButton*>("LeftArrow")->isEnabled());
+    QCOMPARE(View.Calls("UpdatePreset"), 0);
+}
+
+void TestSimulatorView::OpenModeList_data()
+{
+    QTest::addColumn<QString>("Change");
+    QTest::addColumn<bool>("StaysOpen");
+    QTest::newRow("same preset redrawn") << "redraw" << true;
+    QTest::newRow("another preset, as many canvases") << "twin" << false;
+    QTest::newRow("another preset, fewer canvases") << "single" << false;
+    QTest::newRow("the preset starts") << "take" << false;
+}
+
+void TestSimulatorView::OpenModeList()
+{
+    QFETCH(QString, Change);
+    QFETCH(bool, StaysOpen);
+    Show();
+    QComboBox* Box = Pane(1)->findChild<QComboBox*>("SizingBox");
+    Box->showPopup();
+    QTRY_VERIFY(Box->view()->isVisible());
+
+    const int Reads = View.Calls("GetPresets");
+    if (Change == "redraw")
+        VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_PRESETSTATES);
+    else if (Change == "take")
+        View.Session()->GetSession()->Take(WidePK);
+    else
+        View.Session()->GetSession()->SelectPreset(Change == "twin" ? TwinPK : SinglePK);
+    // The view's own tick redraws.
+    QTRY_VERIFY(View.Calls("GetPresets") > Reads);
+    QCoreApplication::processEvents();
+    QCOMPARE(Box->view()->isVisible(), StaysOpen);
     QCOMPARE(View.Calls("UpdatePreset"), 0);
 }
 
