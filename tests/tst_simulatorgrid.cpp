@@ -504,9 +504,9 @@ void TestSimulatorGrid::RedrawKeepsPanes()
     const auto Sim = std::make_unique<SimulatorWidget>(&Builder, *Bench.Cache, ReadOnly);
     Row->addWidget(Sim.get(), 0, Qt::AlignTop);
     QSignalSpy Changed(Sim.get(), &SimulatorWidget::SizingChanged);
-    auto Playing = std::make_unique<Vorlan::PresetState>();
+    auto* Playing = new Vorlan::PresetState;
     Playing->IsPlaying = true;
-    QVERIFY(Sim->SetPreset(new Vorlan::Preset(RedrawFrom()), ReadOnly ? Playing.release() : nullptr, ReadOnly));
+    QVERIFY(Sim->SetPreset(new Vorlan::Preset(RedrawFrom()), Playing, true));
     Builder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Builder));
     const std::vector<QPointer<SimulatorPaneWidget>> Before = {PaneAt(*Sim, 0), PaneAt(*Sim, 1)};
