@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <functional>
@@ -114,12 +113,14 @@ void ReleaseIfOwned(Vorlan::Preset* Preset, Vorlan::PresetState* State, bool Own
     delete State;
 }
 
-// The pane's tooltip: the asset's path, never read as markup.
+// The pane's tooltip: the asset's path, never read as markup, every blank kept, wrapped
+// where it has blanks.
 QString PaneToolTip(const Vorlan::CanvasInfo& Canvas)
 {
     if (Canvas.Assets.empty())
         return QStringLiteral("No asset");
-    return Qt::convertFromPlainText(QString::fromStdString(Canvas.Assets.front().FullPath), Qt::WhiteSpacePre);
+    return QStringLiteral("<p style='white-space:pre-wrap'>") +
+           QString::fromStdString(Canvas.Assets.front().FullPath).toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
