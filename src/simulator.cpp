@@ -105,6 +105,24 @@ std::vector<Vorlan::PinnedAsset> PlaceOnCopy(EasyCanvasAlignment Alignment, cons
     return std::move(Copy.Assets);
 }
 
+void ReleaseIfOwned(Vorlan::Preset* Preset, Vorlan::PresetState* State, bool Owned)
+{
+    if (!Owned)
+        return;
+    delete Preset;
+    delete State;
+}
+
+// The pane's tooltip: the asset's path, never read as markup, every blank kept, wrapped
+// where it has blanks.
+QString PaneToolTip(const Vorlan::CanvasInfo& Canvas)
+{
+    if (Canvas.Assets.empty())
+        return QStringLiteral("No asset");
+    return QStringLiteral("<p style='white-space:pre-wrap'>") +
+           QString::fromStdString(Canvas.Assets.front().FullPath).toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 } // namespace
 
 bool SimButtonStates::operator==(const SimButtonStates& Other) const
@@ -173,6 +191,18 @@ SimulatorPaneWidget::~SimulatorPaneWidget() = default;
 
 void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
 {
+    ShowConfig(Cfg, false, true);
+}
+
+void SimulatorPaneWidget::ShowAsNew(const SimulatorPaneConfig& Cfg, bool KeepOpenList)
+{
+    ShowConfig(Cfg, true, KeepOpenList);
+}
+
+void SimulatorPaneWidget::ShowConfig(const SimulatorPaneConfig& Cfg, bool AsNew, bool KeepOpenList)
+{
+    if (AsNew && !KeepOpenList)
+        SizingBox->hidePopup();
     const Vorlan::Size2D& Dimensions = Cfg.Canvas->CanvasCfg.Dimensions;
     ResLabel->setText(QStringLiteral("%1x%2").arg(Dimensions.Width).arg(Dimensions.Height));
 
@@ -203,7 +233,10 @@ void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
     SimLabelsWidget->setMaximumWidth(Scaled.width());
 
     CurCfg = Cfg;
-    LoadButtonStatesFromPreset();
+    // Set once, to what is shown in the end: the controls emit nothing that could be sent.
+    SimButtonStates States; // a new pane's: Native, no arrow
+    if (RecognisePlacement(States) || AsNew)
+        LoadButtonStates(States);
 
     ClearButton->setHidden(CurCfg.ReadOnly);
     if (CurCfg.CurPresetState)
@@ -212,6 +245,11 @@ void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
         SizingBox->setEnabled(!Playing);
         SizingBox->setToolTip(Playing ? QStringLiteral("Scale mode cannot be changed while the preset is running.")
                                       : QStringLiteral("Click to change scale mode"));
+    }
+    else if (AsNew)
+    {
+        SizingBox->setEnabled(true);
+        SizingBox->setToolTip(QStringLiteral("Set sizing mode"));
     }
 }
 
@@ -245,22 +283,30 @@ void SimulatorPaneWidget::LoadButtonStates(const SimButtonStates& States)
 
 void SimulatorPaneWidget::LoadButtonStatesFromPreset()
 {
+    SimButtonStates States;
+    if (RecognisePlacement(States))
+        LoadButtonStates(States);
+}
+
+bool SimulatorPaneWidget::RecognisePlacement(SimButtonStates& Out) const
+{
     const Vorlan::CanvasInfo& Canvas = *CurCfg.Canvas;
     if (Canvas.Assets.empty())
-        return;
+        return false;
     const Vorlan::PinnedAsset& Stored = Canvas.Assets.front();
     const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache.LookupAsset(Stored.FullPath);
     if (!Metadata)
-        return;
+        return false;
     for (const auto& Row : GetSizingMaps().first)
     {
         const std::vector<Vorlan::PinnedAsset> Placed = PlaceOnCopy(Row.first, Stored.FullPath, Metadata->Resolution, Canvas);
         if (!Placed.empty() && Placed.front().PinnedCoords == Stored.PinnedCoords)
         {
-            LoadButtonStates(Row.second);
-            return;
+            Out = Row.second;
+            return true;
         }
     }
+    return false;
 }
 
 void SimulatorPaneWidget::ApplySizingFromButtonStates(const SimButtonStates& States, const std::string& AssetPath)
@@ -347,29 +393,56 @@ SimulatorWidget::SimulatorWidget(QWidget* Parent, MetadataCache& MDCache, bool R
 SimulatorWidget::~SimulatorWidget()
 {
     // The panes point into the preset, so they go before it.
-    qDeleteAll(Children);
-    Children.clear();
-    ReleasePreset();
-}
-
-void SimulatorWidget::ReleasePreset()
-{
-    if (!OwnedPreset)
-        return;
-    delete CurPreset;
-    delete CurPresetState;
-    CurPreset = nullptr;
-    CurPresetState = nullptr;
+    DeletePanes();
+    ReleaseIfOwned(CurPreset, CurPresetState, OwnedPreset);
 }
 
 bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* InPState, bool OwnedPreset)
 {
-    qDeleteAll(Children);
-    Children.clear();
-    ReleasePreset();
+    Vorlan::Preset* const OldPreset = CurPreset;
+    Vorlan::PresetState* const OldState = CurPresetState;
+    const bool OwnedOld = this->OwnedPreset;
     CurPreset = InPreset;
     CurPresetState = InPState;
     this->OwnedPreset = OwnedPreset;
+
+    std::vector<SimulatorPaneConfig> Configs;
+    const bool Shown = InPreset && BuildSimulatorPaneConfigs(ReadOnly, Configs);
+
+    // The unit view redraws its simulator with every refresh of its table: building and
+    // styling new panes each time would cost far more than showing the new copies in the old
+    // ones. The builder's panes are made anew, so a choice pending for a pane of the preset
+    // it showed before cannot reach the new one.
+    if (Shown && ReadOnly && Grid)
+    {
+        // Panes beyond the new canvases are put aside, hidden and out of the row, for a later
+        // preset with more; one comes back only with a canvas of its own (AddPane).
+        while (Children.size() > Configs.size())
+        {
+            SimulatorPaneWidget* Pane = Children.back();
+            Children.pop_back();
+            Grid->removeWidget(Pane);
+            Pane->hide();
+            Spares.push_back(Pane);
+        }
+        // An open mode list stays open while its preset is redrawn; a choice in it made for
+        // another preset's canvas would place this one's asset.
+        const bool SamePreset = OldPreset && OldPreset->PK == InPreset->PK;
+        for (size_t I = 0; I < Children.size(); ++I)
+        {
+            Children[I]->ShowAsNew(Configs[I], SamePreset);
+            Children[I]->setToolTip(PaneToolTip(*Configs[I].Canvas));
+        }
+        ReleaseIfOwned(OldPreset, OldState, OwnedOld);
+        for (size_t I = Children.size(); I < Configs.size(); ++I)
+            AddPane(Configs[I]);
+        VRLN_DEBUG("Success");
+        return true;
+    }
+
+    // The panes point into the old preset, so they go first.
+    DeletePanes();
+    ReleaseIfOwned(OldPreset, OldState, OwnedOld);
 
     // Deleting the old layout also takes it off the widget.
     Grid = std::make_unique<QGridLayout>();
@@ -381,30 +454,52 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
         VRLN_DEBUG("Called with no preset");
         return true;
     }
-
-    std::vector<SimulatorPaneConfig> Configs;
-    if (!BuildSimulatorPaneConfigs(ReadOnly, Configs))
+    if (!Shown)
     {
         VRLN_WARN("Failed to build pane configs");
         return false;
     }
-
     for (const SimulatorPaneConfig& Cfg : Configs)
+        AddPane(Cfg);
+    VRLN_DEBUG("Success");
+    return true;
+}
+
+void SimulatorWidget::DeletePanes()
+{
+    qDeleteAll(Children);
+    Children.clear();
+    qDeleteAll(Spares);
+    Spares.clear();
+}
+
+void SimulatorWidget::AddPane(const SimulatorPaneConfig& Cfg)
+{
+    SimulatorPaneWidget* Pane = nullptr;
+    const bool Spare = !Spares.empty();
+    if (Spare)
     {
-        auto* Pane = new SimulatorPaneWidget(Cfg, MDCache);
+        Pane = Spares.back();
+        Spares.pop_back();
+        Pane->ShowAsNew(Cfg);
+    }
+    else
+    {
+        Pane = new SimulatorPaneWidget(Cfg, MDCache);
         if (!ReadOnly)
             connect(Pane, SIGNAL(Clicked(Simulator::SimulatorPaneWidget*)), parentWidget(),
                     SLOT(OnPaneClicked(Simulator::SimulatorPaneWidget*)));
-        connect(Pane, &SimulatorPaneWidget::SizingChanged, this, [this] { emit SizingChanged(); });
-        Pane->setToolTip(Cfg.Canvas->Assets.empty() ? QStringLiteral("No asset")
-                                                    : QString::fromStdString(Cfg.Canvas->Assets.front().FullPath));
-        // Aligned to the top as well: otherwise the row takes the height of its smallest pane
-        // and a taller pane (a landscape canvas beside a single one) loses its label strip.
-        Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft | Qt::AlignTop);
-        Children.push_back(Pane);
+        // The index is read when the signal comes: a kept pane may show another canvas by then.
+        connect(Pane, &SimulatorPaneWidget::SizingChanged, this,
+                [this](SimulatorPaneWidget* Us) { emit SizingChanged(Us->GetCfg().Canvas->Index); });
     }
-    VRLN_DEBUG("Success");
-    return true;
+    Pane->setToolTip(PaneToolTip(*Cfg.Canvas));
+    // Aligned to the top as well: otherwise the row takes the height of its smallest pane
+    // and a taller pane (a landscape canvas beside a single one) loses its label strip.
+    Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft | Qt::AlignTop);
+    if (Spare)
+        Pane->show();
+    Children.push_back(Pane);
 }
 
 Vorlan::Preset* SimulatorWidget::GetPreset() const

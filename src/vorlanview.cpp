@@ -713,13 +713,36 @@ void VorlanView::AcceptPresetStates()
         AcceptPresets(Presets);
 }
 
-void VorlanView::OnSizingChanged()
+void VorlanView::OnSizingChanged(uint32_t CanvasIndex)
 {
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
     if (!Handle || !Handle->GetSession())
         return;
-    if (const Vorlan::Preset* P = Simulator->GetPreset())
-        Handle->GetSession()->UpdatePreset(*P);
+    const Vorlan::Preset* Shown = Simulator->GetPreset();
+    if (!Shown || CanvasIndex >= Shown->Canvases.size() || Shown->Canvases[CanvasIndex].Assets.empty())
+        return;
+    const Vorlan::PinnedAsset& Placed = Shown->Canvases[CanvasIndex].Assets.front();
+
+    // The simulator's copy dates from the last redraw, which the unit may have refused since:
+    // sending it would undo what changed on the unit meanwhile. Only the placement is taken.
+    const std::unique_ptr<Vorlan::Preset> Current = LookupPreset(Handle->GetSession(), Shown->PK);
+    if (!Current)
+    {
+        VRLN_WARN("Preset " << Shown->PK << " could not be read; its placement is not sent");
+        return;
+    }
+    const auto Target = std::find_if(Current->Canvases.begin(), Current->Canvases.end(),
+                                     [CanvasIndex](const Vorlan::CanvasInfo& C) { return C.Index == CanvasIndex; });
+    // The placement was made for that asset on a canvas of that size.
+    if (Target == Current->Canvases.end() || Target->Assets.size() != 1 ||
+        Target->Assets.front().FullPath != Placed.FullPath ||
+        Target->CanvasCfg.Dimensions != Shown->Canvases[CanvasIndex].CanvasCfg.Dimensions)
+    {
+        VRLN_WARN("Canvas " << CanvasIndex << " of preset " << Shown->PK << " changed on the unit; its placement is not sent");
+        return;
+    }
+    Target->Assets.front().PinnedCoords = Placed.PinnedCoords;
+    Handle->GetSession()->UpdatePreset(*Current);
 }
 
 std::unordered_map<int, Vorlan::PresetState> VorlanView::GetPresetStates(Vorlan::Session* Sess)

@@ -143,6 +143,17 @@ inline QString Shown(const QLabel* Label)
     return Doc.toPlainText();
 }
 
+// What a widget's tooltip shows the operator: Qt reads it as rich text when it looks like some.
+inline QString ShownTip(const QWidget* Widget)
+{
+    const QString Tip = Widget->toolTip();
+    if (!Qt::mightBeRichText(Tip))
+        return Tip;
+    QTextDocument Doc;
+    Doc.setHtml(Tip);
+    return Doc.toPlainText();
+}
+
 // Each log line Out received as "LEVEL function: message", without the file and line number.
 inline QStringList LogLines(const Capture& Out)
 {
