@@ -2,12 +2,15 @@
 
 #include "assetbrowser.h"
 #include "common.h"
+#include "elidedlabel.h"
 #include "returnkeyclaim.h"
 #include "sessionmanager.h"
 #include "simulator.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QIcon>
 #include <QKeySequence>
@@ -17,6 +20,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QString>
+#include <QTextDocument>
 #include <QTime>
 #include <QtGlobal>
 
@@ -27,25 +31,42 @@
 namespace
 {
 
-// Text from the unit goes into rich text escaped, so it shows as written.
-QString Escaped(const std::string& Text)
+// Text from the unit goes into rich text escaped, so it shows as written. With Fit given it is
+// also elided to a room of its own, so no text from the unit sets the panel's size.
+QString Escaped(const std::string& Text, const QFontMetrics* Fit = nullptr, Qt::TextElideMode Mode = Qt::ElideRight)
 {
-    return QString::fromStdString(Text).toHtmlEscaped();
+    QString Shown = QString::fromStdString(Text);
+    if (Fit)
+        Shown = Fit->elidedText(Shown, Mode, Fit->averageCharWidth() * 36);
+    return Shown.toHtmlEscaped();
 }
 
-QString AssetInfoText(const Vorlan::AssetMetadata& Metadata)
+QString AssetInfoText(const Vorlan::AssetMetadata& Metadata, const QFont* Font = nullptr)
 {
-    QString Text = "<i>" + Escaped(Metadata.FilePath) + "</i><br/><br/>";
+    QFont Italic = Font ? *Font : QFont();
+    Italic.setItalic(true);
+    const QFontMetrics PathFit(Italic);
+    const QFontMetrics Fit(Font ? *Font : QFont());
+    // The middle of a path goes, so its file name stays in sight.
+    QString Text = "<i>" + Escaped(Metadata.FilePath, Font ? &PathFit : nullptr, Qt::ElideMiddle) + "</i><br/><br/>";
     Text += "<b>TRT:</b> " + QTime(0, 0).addMSecs(Metadata.Duration).toString(QStringLiteral("hh:mm:ss")) + "<br/>";
     Text += "<b>Audio Channels:</b> " + QString::number(Metadata.AChannels) + "<br/>";
     if (Metadata.ASampleRate != 0)
         Text += "<b>Audio Sample Rate:</b> " + QString::number(Metadata.ASampleRate) + "<br/>";
     Text += "<b>Resolution:</b> " + QString::number(Metadata.Resolution.Width) + "x" +
             QString::number(Metadata.Resolution.Height) + "<br/>";
-    Text += "<b>Codec:</b> " + Escaped(Metadata.VideoFormat);
+    Text += "<b>Codec:</b> " + Escaped(Metadata.VideoFormat, Font ? &Fit : nullptr);
     if (Metadata.AChannels != 0)
-        Text += "<b>/</b>" + Escaped(Metadata.AudioFormat);
+        Text += "<b>/</b>" + Escaped(Metadata.AudioFormat, Font ? &Fit : nullptr);
     return Text;
+}
+
+// The whole information as plain text, for the tooltip of a panel whose texts were cut.
+QString PlainInfoText(const Vorlan::AssetMetadata& Metadata)
+{
+    QTextDocument Doc;
+    Doc.setHtml(AssetInfoText(Metadata));
+    return Doc.toPlainText();
 }
 
 } // namespace
@@ -69,12 +90,17 @@ void PlayerPanelWidget::ShowCanvas(MetadataCache* MDCache, Vorlan::CanvasInfo* I
     {
         if (const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache->LookupAsset(Canvas->Assets.front().FullPath))
         {
-            AssetInfoLabel->setText(AssetInfoText(*Metadata));
+            const QFont Font = AssetInfoLabel->font();
+            const QString Text = AssetInfoText(*Metadata, &Font);
+            AssetInfoLabel->setText(Text);
+            AssetInfoLabel->setToolTip(Text == AssetInfoText(*Metadata) ? QString()
+                                                                        : ElidedLabel::PlainToolTip(PlainInfoText(*Metadata)));
             setEnabled(true);
             return;
         }
     }
     AssetInfoLabel->clear();
+    AssetInfoLabel->setToolTip(QString());
     setEnabled(false);
 }
 
@@ -179,6 +205,9 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
     });
     connect(PresetNameBox, &QLineEdit::textChanged, this,
             [this](const QString& Text) { CreateButton->setEnabled(!Text.isEmpty()); });
+    connect(LinkSelect, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int Index) {
+        LinkSelect->setToolTip(Index > 0 ? LinkSelect->itemData(Index, Qt::ToolTipRole).toString() : QString());
+    });
     // Only the operator's choice: refills and redraws do not count.
     connect(LinkSelect, QOverload<int>::of(&QComboBox::activated), this, [this](int) { UnlistedLink = 0; });
 
@@ -333,7 +362,12 @@ void PresetBuilder::UpdateCachedPresets(std::vector<Vorlan::Preset>&& Presets)
     LinkSelect->clear();
     LinkSelect->addItem(NoLinkText);
     for (const Vorlan::Preset& P : Presets)
-        LinkSelect->addItem(LinkEntryText(P));
+    {
+        // The box keeps its width whatever the names; the whole entry is in its tooltip.
+        const QString Entry = LinkEntryText(P);
+        LinkSelect->addItem(Entry);
+        LinkSelect->setItemData(LinkSelect->count() - 1, ElidedLabel::PlainToolTip(Entry), Qt::ToolTipRole);
+    }
     CachedPresets = Presets;
     ShowLink(ShownLink);
 }

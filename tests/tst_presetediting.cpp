@@ -1,6 +1,7 @@
 // Creating and editing presets from a unit view: the create and edit buttons, saving and
 // closing the builder, what reaches the unit, and the builder's link targets.
 #include "combochoice.h"
+#include "hostilenames.h"
 #include "streamcapture.h"
 #include "viewfixture.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -136,6 +138,8 @@ private slots:
     void saveKeepsChangesMadeMeanwhile();
     void clipStaysOnItsOutput_data();
     void clipStaysOnItsOutput();
+    void unitTextKeptAndContained_data();
+    void unitTextKeptAndContained();
     void saveWithoutSessionKeepsTheContent();
     void closeEmpties();
     void linkTargetsFollowTheTable();
@@ -162,6 +166,15 @@ private:
     QTreeWidget* Table() const { return Unit.View->PresetsView; }
     QTreeWidgetItem* RowOf(int Number) const { return PresetRow(Table(), Number); }
     void Select(const QList<int>& Numbers) { SelectPresetRows(Table(), Numbers); }
+    // Clicks the number cell of a row, which stays in sight however wide its name makes the row.
+    void ClickNumberOf(int Number)
+    {
+        QTreeWidgetItem* Row = RowOf(Number);
+        QVERIFY(Row);
+        const QRect Cell = Table()->visualRect(Table()->model()->index(Table()->indexOfTopLevelItem(Row), PKColumn));
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
+        QCOMPARE(Table()->selectedItems(), QList<QTreeWidgetItem*>{Row});
+    }
     void Activate()
     {
         QVERIFY(Builder->isVisible());
@@ -612,6 +625,66 @@ void TestPresetEditing::clipStaysOnItsOutput()
         QCOMPARE(Shown[I]->findChild<QLabel*>("OutputsLabel")->text(), QStringLiteral("Output %1").arg(I + 1));
         QCOMPARE(Label == QString::fromStdString(ClipPath), I == Output - 1);
     }
+}
+
+void TestPresetEditing::unitTextKeptAndContained_data()
+{
+    QTest::addColumn<QByteArray>("Text");
+    for (const HostileName& N : HostileNames())
+        QTest::newRow(N.Tag) << QByteArray::fromStdString(N.Text);
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("caf\xe9 \xff\xfe");
+}
+
+// A name and notes from the unit are edited and saved exactly as the unit stored them, and
+// however long they are the builder keeps the size it has for an ordinary name.
+void TestPresetEditing::unitTextKeptAndContained()
+{
+    QFETCH(QByteArray, Text);
+    const std::string Stored = Text.toStdString();
+    std::vector<Vorlan::Preset> Presets = ThreePresets();
+    Presets[1].Name = Stored;
+    Presets[1].Notes = Stored + " notes";
+    Open(Presets, true);
+    ClickNumberOf(1);
+    QTest::mouseClick(Unit.View->EditPresetButton, Qt::LeftButton);
+    Activate();
+    const QSize Usual = Builder->minimumSizeHint();
+    const int UsualWidth = Builder->sizeHint().width();
+
+    ClickNumberOf(4);
+    QTest::mouseClick(Unit.View->EditPresetButton, Qt::LeftButton);
+    Activate();
+    QCOMPARE(Builder->PresetNameBox->text(), QString::fromStdString(Stored));
+    QCOMPARE(Builder->NotesBox->text(), QString::fromStdString(Stored + " notes"));
+    QCOMPARE(Builder->minimumSizeHint(), Usual);
+    QCOMPARE(Builder->sizeHint().width(), UsualWidth);
+
+    // The link entry's tooltip shows it as written.
+    const int Entry = Builder->LinkSelect->findText("4 - " + QString::fromStdString(Stored));
+    QVERIFY(Entry > 0);
+    QTextDocument Tip;
+    Tip.setHtml(Builder->LinkSelect->itemData(Entry, Qt::ToolTipRole).toString());
+    auto Folded = [](QString T) { return T.replace(QChar(0x00a0), ' ').replace(QChar(0x2028), ' ').simplified(); };
+    QCOMPARE(Folded(Tip.toPlainText()), Folded("4 - " + QString::fromStdString(Stored)));
+
+    // Saved untouched: byte for byte as stored.
+    QTest::mouseClick(Builder->CreateButton, Qt::LeftButton);
+    QVERIFY(Builder->isHidden());
+    const Vorlan::Preset Saved = *ByPK(Rig::UnitPresets(), 4);
+    QCOMPARE(QByteArray::fromStdString(Saved.Name), Text);
+    QCOMPARE(QByteArray::fromStdString(Saved.Notes), Text + " notes");
+
+    // A change typed at the end keeps the rest whole.
+    Unit.Refresh();
+    ClickNumberOf(4);
+    QTest::mouseClick(Unit.View->EditPresetButton, Qt::LeftButton);
+    Activate();
+    Builder->NotesBox->end(false);
+    QTest::keyClicks(Builder->NotesBox, " and more");
+    QTest::mouseClick(Builder->CreateButton, Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(ByPK(Rig::UnitPresets(), 4)->Notes),
+             QString::fromStdString(Stored + " notes and more"));
+    QCOMPARE(QByteArray::fromStdString(ByPK(Rig::UnitPresets(), 4)->Name), Text);
 }
 
 void TestPresetEditing::saveWithoutSessionKeepsTheContent()
