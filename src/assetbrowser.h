@@ -56,6 +56,9 @@ private slots:
 
 private:
     bool IsValidDrive(const std::string& Mountpoint);
+    QStringList ShownDrives() const;
+    // Whether the list shows exactly these entries (names and kinds), in this order.
+    bool IsShown(const std::vector<Vorlan::ExternalAsset>& Entries) const;
     // Selected file entries, in the order the list reports its selection.
     QList<QListWidgetItem*> SelectedAssetItems() const;
     QString FullPathOf(const QListWidgetItem* Item) const;
@@ -63,4 +66,7 @@ private:
     std::unordered_set<std::string> CurProgressAssets; // file names of the current ingest batch
     std::string GUID;
     bool InternalMode;
+    // The entries of the last listing, as the list shows them; tells an unchanged listing
+    // without going through the list's items.
+    std::vector<Vorlan::ExternalAsset> ShownEntries;
 };

@@ -206,7 +206,13 @@ void MainWindow::DestroyRetiredViews()
         RetireTimer.start(RetireRetryMS);
         return;
     }
+    // A view inside a nested loop of its own (a menu, a drag) is still on the stack below it.
     std::vector<std::unique_ptr<VorlanView>> Going;
-    Going.swap(RetiredViews);
+    std::vector<std::unique_ptr<VorlanView>> Waiting;
+    for (std::unique_ptr<VorlanView>& View : RetiredViews)
+        (View->InNestedLoop() ? Waiting : Going).push_back(std::move(View));
+    RetiredViews.swap(Waiting);
+    if (!RetiredViews.empty())
+        RetireTimer.start(RetireRetryMS);
     Going.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "assetbrowser.h"
 #include "common.h"
+#include "elidedlabel.h"
 #include "playheadwidget.h"
 #include "presetbuilder.h"
 #include "simulator.h"
@@ -10,14 +11,18 @@
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -272,6 +277,8 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     UpdateAssetsLabel({});
 
     PresetsView->installEventFilter(this);
+    PresetsView->viewport()->installEventFilter(this);
+    ScrubBar->installEventFilter(this);
     PresetsView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PresetsView, &QTreeWidget::customContextMenuRequested, this, &VorlanView::OnPresetRightClick);
 
@@ -363,17 +370,21 @@ void VorlanView::WithdrawStateEvents()
     UpdateFlags = ViewUpdateFlags::INVALID;
 }
 
-VorlanView::ViewUpdateFlags VorlanView::PopViewUpdateFlags()
+VorlanView::ViewUpdateFlags VorlanView::PopViewUpdateFlags(uint32_t Keep)
 {
     std::lock_guard<std::mutex> Lock(FlagMutex);
-    const ViewUpdateFlags Flags = UpdateFlags;
-    UpdateFlags = ViewUpdateFlags::INVALID;
-    return Flags;
+    const auto Flags = static_cast<uint32_t>(UpdateFlags);
+    UpdateFlags = static_cast<ViewUpdateFlags>(Flags & Keep);
+    return static_cast<ViewUpdateFlags>(Flags & ~Keep);
 }
 
 void VorlanView::ProcessViewUpdateFlags()
 {
-    const auto Flags = static_cast<uint32_t>(PopViewUpdateFlags());
+    // Rebuilding the preset table under a held button ends the operator's drag before it
+    // starts, or in the middle; the table's redraw waits for the release or the drop.
+    const uint32_t PresetTableBits =
+        static_cast<uint32_t>(ViewUpdateFlags::PRESETS) | static_cast<uint32_t>(ViewUpdateFlags::PSTATES);
+    const auto Flags = static_cast<uint32_t>(PopViewUpdateFlags(PresetTableHeld() ? PresetTableBits : 0));
     if (!Flags)
         return;
 
@@ -851,16 +862,19 @@ QPixmap VorlanView::GetIconForPreset(const Vorlan::PresetState& PState)
 
 void VorlanView::UpdatePresetLabels(const Vorlan::Preset& P)
 {
-    // Without a name the labels read as the form starts them: the bare words.
-    const QString Text = P.Name.empty() ? QString("No preset selected")
-                                        : "<b>Preset:</b> " + QString::fromStdString(P.Name);
-    CDPresetLabel->setText(Text);
-    GotosPresetLabel->setText(Text);
-    VideoPresetLabel->setText(Text);
+    // Without a name the labels read as the form starts them: the bare words. A name is the
+    // unit's text: shown as it is, cut to the room the tab gives it.
+    const QString Prefix = P.Name.empty() ? QString() : QStringLiteral("<b>Preset:</b> ");
+    const QString Text = P.Name.empty() ? QStringLiteral("No preset selected") : QString::fromStdString(P.Name);
+    for (ElidedLabel* Label : {CDPresetLabel, GotosPresetLabel, VideoPresetLabel})
+        Label->SetElidedText(Prefix, Text);
 }
 
 void VorlanView::OnPresetSelected()
 {
+    // Rows that a drop moves leave the selection one by one: the operator chose none of that.
+    if (PresetTableDragRunning())
+        return;
     QTreeWidgetItem* Row = GetSelectedPresetItem();
     if (!Row)
         return;
@@ -984,6 +998,7 @@ void VorlanView::DeleteSelectedPresets()
 
 void VorlanView::OnPresetRightClick(QPoint Loc)
 {
+    const NestedLoopGuard Guard(*this);
     const QPoint Where = PresetsView->viewport()->mapToGlobal(Loc);
 
     QMenu Menu;
@@ -1003,10 +1018,55 @@ bool VorlanView::eventFilter(QObject* Obj, QEvent* Event)
 {
     if (Obj == PresetsView && Event->type() == QEvent::ChildRemoved)
     {
+        // The drag is over; its loop may have taken the release that ended the press.
+        PresetTablePressed = false;
         RebuildTabOrderings();
         return true;
     }
+    if (Obj == ScrubBar && Event->type() == QEvent::ContextMenu && ScrubBar->contextMenuPolicy() == Qt::CustomContextMenu)
+    {
+        // The timeline's menu runs a loop of its own: asked for here, as Qt would, so that the
+        // view outlives it.
+        const NestedLoopGuard Guard(*this);
+        emit ScrubBar->customContextMenuRequested(static_cast<QContextMenuEvent*>(Event)->pos());
+        return true;
+    }
+    if (Obj == PresetsView->viewport())
+    {
+        const QEvent::Type Type = Event->type();
+        if (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick)
+            PresetTablePressed = true;
+        else if (Type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
+            PresetTablePressed = false;
+    }
     return QWidget::eventFilter(Obj, Event);
+}
+
+bool VorlanView::PresetTableDragRunning() const
+{
+    // Qt's table parents its drag object to itself and lets it go after the drop.
+    return PresetsView->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+bool VorlanView::PresetTableHeld() const
+{
+    // A press whose release went elsewhere (another window took the pointer) holds nothing.
+    return (PresetTablePressed && QGuiApplication::mouseButtons() != Qt::NoButton) || PresetTableDragRunning();
+}
+
+VorlanView::NestedLoopGuard::NestedLoopGuard(VorlanView& View) : View(View)
+{
+    ++View.NestedLoops;
+}
+
+VorlanView::NestedLoopGuard::~NestedLoopGuard()
+{
+    --View.NestedLoops;
+}
+
+bool VorlanView::InNestedLoop() const
+{
+    return NestedLoops > 0 || PresetTableDragRunning();
 }
 
 void VorlanView::RebuildTabOrderings()

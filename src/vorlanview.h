@@ -201,6 +201,22 @@ public:
     // A drag in the preset table ends with its drag object leaving the table: the new row order is sent then.
     bool eventFilter(QObject* Obj, QEvent* Event) override;
 
+    // Marks a nested event loop that the view runs (a menu, a dialog) for as long as it lives.
+    class NestedLoopGuard
+    {
+    public:
+        explicit NestedLoopGuard(VorlanView& View);
+        ~NestedLoopGuard();
+        NestedLoopGuard(const NestedLoopGuard&) = delete;
+        NestedLoopGuard& operator=(const NestedLoopGuard&) = delete;
+
+    private:
+        VorlanView& View;
+    };
+    // True while the view runs a nested event loop of its own (a menu, a dialog, a drag in its
+    // preset table): whatever closes the view meanwhile, it is destroyed only afterwards.
+    bool InNestedLoop() const;
+
 public slots:
     // Preset commands
     void ToggleCreatePreset();
@@ -244,7 +260,11 @@ private slots:
     void OnSizingChanged();
 
 private:
-    ViewUpdateFlags PopViewUpdateFlags();
+    // Keep: bits that stay pending for a later pass.
+    ViewUpdateFlags PopViewUpdateFlags(uint32_t Keep = 0);
+    // A button held on the preset table, or a drag from it still running.
+    bool PresetTableHeld() const;
+    bool PresetTableDragRunning() const;
 
     std::unordered_map<int, Vorlan::PresetState> GetPresetStates(Vorlan::Session* Sess);
     std::unique_ptr<Vorlan::Preset> LookupPreset(Vorlan::Session* Sess, int PK);
@@ -307,6 +327,9 @@ private:
     bool EventsWithdrawn = false; // guarded by FlagMutex
     int32_t CurPresetTab = 0;
     bool AssetViewExpanded = false;
+    // A mouse button went down on the preset table's rows and has not come up there yet.
+    bool PresetTablePressed = false;
+    int NestedLoops = 0;
 
     // The preset table's rows by their number text, first row of each; rebuilt on the first
     // look-up after the table's rows or number texts change.

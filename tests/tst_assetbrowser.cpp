@@ -1,16 +1,24 @@
 // The asset browser: browsing a unit's drives and folders, the filter, choosing files,
 // installing them and following their ingest; and importing from a unit view.
 #include "assetbrowser.h"
+#include "common.h"
+#include "hostilenames.h"
 #include "streamcapture.h"
 #include "viewfixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
+#include <QTextStream>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -52,13 +60,28 @@ VorlanSim::UnitConfig BrowserUnit()
     return Unit;
 }
 
-Vorlan::Asset Ingesting(const std::string& Path, int64_t Total, int64_t Copied)
+// BrowserUnit with a folder E:\Long of Count files, clip0000.mov and on.
+VorlanSim::UnitConfig LongFolderUnit(int Count)
+{
+    VorlanSim::UnitConfig Unit = BrowserUnit();
+    for (int I = 0; I < Count; ++I)
+        Unit.Drives[1].Entries.push_back({QString("\\Long\\clip%1.mov").arg(I, 4, 10, QChar('0')).toStdString(), 10, false});
+    return Unit;
+}
+
+QString LongEntry(int I)
+{
+    return QString("clip%1.mov").arg(I, 4, 10, QChar('0'));
+}
+
+Vorlan::Asset Ingesting(const std::string& Path, int64_t Total, int64_t Copied,
+                        Vorlan::AssetState Status = Vorlan::VORLAN_ASSETSTATE_INGESTING)
 {
     Vorlan::Asset A;
     A.FullPath = Path;
     A.TotalSize = Total;
     A.CurrentSize = Copied;
-    A.Status = Vorlan::VORLAN_ASSETSTATE_INGESTING;
+    A.Status = Status;
     return A;
 }
 
@@ -80,6 +103,15 @@ QStringList SelectedTexts(const QListWidget* List)
     return Out;
 }
 
+// The full paths of the unit's assets, in its order.
+QStringList AssetPathsOnUnit()
+{
+    QStringList Paths;
+    for (const Vorlan::Asset& A : VorlanSim::Assets(UnitIP))
+        Paths << QString::fromStdString(A.FullPath);
+    return Paths;
+}
+
 QStringList DriveTexts(const QComboBox* Box)
 {
     QStringList Out;
@@ -95,6 +127,27 @@ AssetBrowser* BrowserWindow()
         if (auto* Browser = qobject_cast<AssetBrowser*>(W); Browser && Browser->isVisible())
             return Browser;
     return nullptr;
+}
+
+// The program's own style sheet, as the program loads it.
+void UseDarkStyle()
+{
+    QFile Sheet(QStringLiteral(":qdarkstyle/style.qss"));
+    QVERIFY(Sheet.open(QFile::ReadOnly | QFile::Text));
+    QTextStream Stream(&Sheet);
+    qApp->setStyleSheet(Stream.readAll());
+}
+
+// The text field of a combo box, where it shows its current text.
+QRect TextField(const QComboBox* Box)
+{
+    QStyleOptionComboBox Option;
+    Option.initFrom(Box);
+    Option.editable = Box->isEditable();
+    Option.frame = Box->hasFrame();
+    Option.currentText = Box->currentText();
+    Option.subControls = QStyle::SC_All;
+    return Box->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, Box);
 }
 
 // How a refresh is kept from reading the folder.
@@ -125,7 +178,16 @@ private slots:
     void TypedFolderListedAtRefresh();
     void RefusedReadKeepsList_data();
     void RefusedReadKeepsList();
+    void FailedDriveReadKeepsDrive_data();
+    void FailedDriveReadKeepsDrive();
+    void DriveBoxShowsMountpoints_data();
+    void DriveBoxShowsMountpoints();
     void StateSurvivesRefresh();
+    void UnchangedRefreshLeavesList();
+    void UnchangedRefreshKeepsOpenDriveList();
+    void ChangedListingReselectsInOneStep();
+    void HostileNames_data();
+    void HostileNames();
     void FilterLinesOnChangeOnly();
     void Select_data();
     void Select();
@@ -138,6 +200,7 @@ private slots:
     void IngestProgress();
 
     void ImportFromView();
+    void IngestCutShortByReboot();
 
 private:
     bool Open(bool Internal, const VorlanSim::UnitConfig& Config = BrowserUnit())
@@ -193,6 +256,16 @@ private:
             GoToMedia();
         return !QTest::currentTestFailed();
     }
+    // A view's browser, shown, in E:\Long of LongFolderUnit(Count).
+    bool OpenInLong(int Count)
+    {
+        if (!Open(false, LongFolderUnit(Count)))
+            return false;
+        Show();
+        QTest::keyClick(Browser->DriveChoice, Qt::Key_Down);
+        Click("Long", {}, true);
+        return !QTest::currentTestFailed() && Browser->AssetBrowserList->count() == Count;
+    }
     // The operator picks drive E in the drive box and enters its folder Media.
     void GoToMedia()
     {
@@ -210,6 +283,7 @@ private:
 
 void TestAssetBrowser::cleanup()
 {
+    qApp->setStyleSheet(QString());
     Browser = nullptr;
     Owned.reset();
     Registry.reset();
@@ -327,18 +401,19 @@ void TestAssetBrowser::TypedFolderListedAtRefresh()
 void TestAssetBrowser::RefusedReadKeepsList_data()
 {
     QTest::addColumn<Refusal>("How");
-    QTest::addColumn<QStringList>("Drives");
+    QTest::addColumn<bool>("FolderRead");
 
-    QTest::newRow("no such folder") << Refusal::UnknownFolder << QStringList{"C", "E"};
-    QTest::newRow("folder read fails") << Refusal::FolderReadFails << QStringList{"C", "E"};
-    QTest::newRow("drive read fails") << Refusal::DriveReadFails << QStringList();
-    QTest::newRow("no session") << Refusal::NoSession << QStringList{"C", "E"};
+    QTest::newRow("no such folder") << Refusal::UnknownFolder << false;
+    QTest::newRow("folder read fails") << Refusal::FolderReadFails << false;
+    // The drive box stays as it was, so the folder is read from the same drive.
+    QTest::newRow("drive read fails") << Refusal::DriveReadFails << true;
+    QTest::newRow("no session") << Refusal::NoSession << false;
 }
 
 void TestAssetBrowser::RefusedReadKeepsList()
 {
     QFETCH(Refusal, How);
-    QFETCH(QStringList, Drives);
+    QFETCH(bool, FolderRead);
     QVERIFY(Open(true));
     const QStringList Before = Texts(Browser->AssetBrowserList);
     QCOMPARE(Before, QStringList({"Shows", "clip.mov", "notes.txt"}));
@@ -364,9 +439,112 @@ void TestAssetBrowser::RefusedReadKeepsList()
     VorlanSim::PutAsset(UnitIP, Extra);
     FireRefresh();
 
-    QCOMPARE(DriveTexts(Browser->DriveChoice), Drives);
-    QCOMPARE(Texts(Browser->AssetBrowserList), Before);
+    // A failed drive read leaves the drive box as it was, like every other refusal.
+    QCOMPARE(DriveTexts(Browser->DriveChoice), QStringList({"C", "E"}));
+    QCOMPARE(Browser->DriveChoice->currentText(), QString("C"));
+    QCOMPARE(Texts(Browser->AssetBrowserList), FolderRead ? QStringList({"Shows", "clip.mov", "extra.mov", "notes.txt"}) : Before);
     QCOMPARE(SelectedTexts(Browser->AssetBrowserList), QStringList({"clip.mov"}));
+}
+
+void TestAssetBrowser::FailedDriveReadKeepsDrive_data()
+{
+    QTest::addColumn<bool>("OffLine");
+
+    QTest::newRow("one refused drive read") << false;
+    QTest::newRow("unit off line for two refreshes") << true;
+}
+
+void TestAssetBrowser::FailedDriveReadKeepsDrive()
+{
+    QFETCH(bool, OffLine);
+    QVERIFY(OpenInMedia());
+    Click("a.mov");
+    const QStringList Listed = Texts(Browser->AssetBrowserList);
+
+    if (OffLine)
+    {
+        VorlanSim::SetOnline(UnitIP, false);
+        FireRefresh();
+        FireRefresh();
+        VorlanSim::SetOnline(UnitIP, true);
+        QCOMPARE(Registry->GetSessionByGUID(UnitGUID)->GetSession()->Reconnect(""), Vorlan::VORLAN_STATUS_OK);
+    }
+    else
+    {
+        VorlanSim::ResetCallCounts();
+        VorlanSim::FailNext(UnitIP, "GetDisks", 1);
+    }
+    FireRefresh();
+    if (!OffLine)
+        QCOMPARE(VorlanSim::CallCount(UnitIP, "GetDisks"), 1);
+
+    // The folder shown stays on its drive, so the import asks for the file that is shown.
+    QCOMPARE(DriveTexts(Browser->DriveChoice), QStringList({"C", "E"}));
+    QCOMPARE(Browser->DriveChoice->currentText(), QString("E"));
+    QCOMPARE(Browser->PathChoice->text(), QString("\\Media"));
+    QCOMPARE(Texts(Browser->AssetBrowserList), Listed);
+    QCOMPARE(SelectedTexts(Browser->AssetBrowserList), QStringList({"a.mov"}));
+    QStringList Err;
+    {
+        Capture E(std::cerr);
+        Browser->PerformImport();
+        Err = E.Lines();
+    }
+    QCOMPARE(Err, QStringList());
+    const QStringList OnUnit = AssetPathsOnUnit();
+    QCOMPARE(OnUnit, QStringList({"C:\\Assets\\clip.mov", "C:\\Assets\\a.mov"}));
+}
+
+void TestAssetBrowser::DriveBoxShowsMountpoints_data()
+{
+    QTest::addColumn<QStringList>("Mountpoints");
+
+    QTest::newRow("letters") << QStringList{"C", "E", "I"};
+    QTest::newRow("wide letters") << QStringList{"W", "M"};
+    QTest::newRow("names") << QStringList{"Media", "Scratch 2", "C"};
+}
+
+void TestAssetBrowser::DriveBoxShowsMountpoints()
+{
+    QFETCH(QStringList, Mountpoints);
+    UseDarkStyle();
+    VorlanSim::UnitConfig Config = BrowserUnit();
+    Config.Drives.clear();
+    for (const QString& M : Mountpoints)
+    {
+        VorlanSim::DriveConfig D;
+        D.Mountpoint = M.toStdString();
+        D.Entries = {{"\\x.mov", 1, false}};
+        Config.Drives.push_back(D);
+    }
+    QVERIFY(Open(false, Config));
+    Show();
+    QComboBox* Box = Browser->DriveChoice;
+    QCOMPARE(DriveTexts(Box), Mountpoints);
+
+    // Each drive in turn, as the operator steps through them, shows its whole mount point.
+    for (int I = 0; I < Mountpoints.size(); ++I)
+    {
+        QCOMPARE(Box->currentText(), Mountpoints[I]);
+        QVERIFY2(TextField(Box).width() >= Box->fontMetrics().horizontalAdvance(Mountpoints[I]),
+                 qPrintable(QString("%1 in %2 px").arg(Mountpoints[I]).arg(TextField(Box).width())));
+        QTest::keyClick(Box, Qt::Key_Down);
+    }
+
+    // The open list has room for every row's mount point.
+    QTest::mouseClick(Box, Qt::LeftButton);
+    QAbstractItemView* Popup = Box->view();
+    QTRY_VERIFY(Popup->isVisible());
+    for (int Row = 0; Row < Box->count(); ++Row)
+    {
+        const QModelIndex Index = Box->model()->index(Row, 0);
+        QVERIFY2(Popup->sizeHintForIndex(Index).width() <= Popup->viewport()->width(),
+                 qPrintable(QString("%1: row needs %2 px, list has %3")
+                                .arg(Mountpoints[Row])
+                                .arg(Popup->sizeHintForIndex(Index).width())
+                                .arg(Popup->viewport()->width())));
+    }
+    Box->hidePopup();
 }
 
 void TestAssetBrowser::StateSurvivesRefresh()
@@ -391,6 +569,150 @@ void TestAssetBrowser::StateSurvivesRefresh()
     QCOMPARE(Texts(Browser->AssetBrowserList), QStringList({"Stills", "a.mov", "b.mov", "clip.mov", "cue.png"}));
     QCOMPARE(Texts(Browser->AssetBrowserList, true), QStringList({"a.mov", "b.mov", "clip.mov"}));
     QCOMPARE(SelectedTexts(Browser->AssetBrowserList), QStringList({"a.mov", "b.mov"}));
+}
+
+void TestAssetBrowser::UnchangedRefreshLeavesList()
+{
+    QVERIFY(OpenInLong(300));
+    QListWidget* List = Browser->AssetBrowserList;
+    QCOMPARE(List->count(), 300);
+
+    // The operator scrolls down the long folder and picks an entry there.
+    List->scrollToItem(List->item(150), QAbstractItemView::PositionAtTop);
+    const int Scrolled = List->verticalScrollBar()->value();
+    QVERIFY(Scrolled > 0);
+    Click(LongEntry(152));
+    QCOMPARE(List->currentItem()->text(), LongEntry(152));
+
+    QSignalSpy Inserted(List->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy Removed(List->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy Reset(List->model(), &QAbstractItemModel::modelReset);
+    VorlanSim::ResetCallCounts();
+    FireRefresh();
+    // The refresh reads drives and folder all the same.
+    QCOMPARE(VorlanSim::CallCount(UnitIP, "GetDisks"), 1);
+    QCOMPARE(VorlanSim::CallCount(UnitIP, "GetDiskAssets"), 1);
+    QCOMPARE(Inserted.count() + Removed.count() + Reset.count(), 0);
+    QCOMPARE(List->verticalScrollBar()->value(), Scrolled);
+    QVERIFY(List->currentItem());
+    QCOMPARE(List->currentItem()->text(), LongEntry(152));
+
+    // The arrow keys go on from the current entry, and Shift+click selects from it.
+    QTest::keyClick(List, Qt::Key_Down);
+    QCOMPARE(List->currentItem()->text(), LongEntry(153));
+    FireRefresh();
+    Click(LongEntry(156), Qt::ShiftModifier);
+    QCOMPARE(SelectedTexts(List), QStringList({LongEntry(153), LongEntry(154), LongEntry(155), LongEntry(156)}));
+    QCOMPARE(List->verticalScrollBar()->value(), Scrolled);
+}
+
+void TestAssetBrowser::UnchangedRefreshKeepsOpenDriveList()
+{
+    QVERIFY(Open(false));
+    Show();
+    QComboBox* Box = Browser->DriveChoice;
+    QTest::mouseClick(Box, Qt::LeftButton);
+    QAbstractItemView* Popup = Box->view();
+    QTRY_VERIFY(Popup->isVisible());
+    QTest::keyClick(Popup, Qt::Key_Down);
+    QCOMPARE(Popup->currentIndex().row(), 1);
+
+    FireRefresh();
+    QVERIFY(Popup->isVisible());
+    QCOMPARE(Popup->currentIndex().row(), 1);
+    QCOMPARE(Box->currentText(), QString("C"));
+    Box->hidePopup();
+
+    // A change of drives is shown at once.
+    VorlanSim::UnitConfig Config = BrowserUnit();
+    Config.Drives.push_back(Config.Drives[1]);
+    Config.Drives.back().Mountpoint = "F";
+    VorlanSim::SetLAN({Config});
+    FireRefresh();
+    QCOMPARE(DriveTexts(Box), QStringList({"C", "E", "F"}));
+    QCOMPARE(Box->currentText(), QString("C"));
+}
+
+void TestAssetBrowser::ChangedListingReselectsInOneStep()
+{
+    QVERIFY(OpenInLong(3000));
+    QListWidget* List = Browser->AssetBrowserList;
+    List->setFocus();
+    QTest::keyClick(List, Qt::Key_A, Qt::ControlModifier);
+    Click(LongEntry(10), Qt::ControlModifier);
+    QCOMPARE(List->selectedItems().size(), 2999);
+
+    // A new file in the folder: the list is read anew and the selection comes back at once.
+    VorlanSim::UnitConfig Config = LongFolderUnit(3000);
+    Config.Drives[1].Entries.push_back({"\\Long\\added.mov", 1, false});
+    VorlanSim::SetLAN({Config});
+    qRegisterMetaType<QItemSelection>();
+    QSignalSpy Changed(List->selectionModel(), &QItemSelectionModel::selectionChanged);
+    FireRefresh();
+    QCOMPARE(List->count(), 3001);
+    int Selecting = 0;
+    for (const QList<QVariant>& Signal : Changed)
+        Selecting += !Signal[0].value<QItemSelection>().isEmpty();
+    QCOMPARE(Selecting, 1);
+    QCOMPARE(List->selectedItems().size(), 2999);
+    QStringList Unselected;
+    for (int Row = 0; Row < List->count(); ++Row)
+        if (!List->item(Row)->isSelected())
+            Unselected << List->item(Row)->text();
+    QCOMPARE(Unselected, QStringList({"added.mov", LongEntry(10)}));
+}
+
+void TestAssetBrowser::HostileNames_data()
+{
+    AddHostileNameRows();
+}
+
+void TestAssetBrowser::HostileNames()
+{
+    QFETCH(QString, Name);
+    const std::string Raw = Name.toStdString();
+    // A drive, a folder on it and a file in that folder, all named so.
+    VorlanSim::UnitConfig Config = BrowserUnit();
+    VorlanSim::DriveConfig D;
+    D.Mountpoint = Raw;
+    D.Entries = {{"\\" + Raw + "\\" + Raw + ".mov", 100, false}};
+    Config.Drives = {Config.Drives[0], D};
+    UseDarkStyle();
+    QVERIFY(Open(false, Config));
+    Show();
+    // A long name from the unit never widens the window beyond a desktop.
+    QVERIFY2(Browser->minimumSizeHint().width() < 1500, qPrintable(QString::number(Browser->minimumSizeHint().width())));
+
+    QTest::keyClick(Browser->DriveChoice, Qt::Key_Down);
+    QCOMPARE(Browser->DriveChoice->currentText(), Name);
+    QCOMPARE(Texts(Browser->AssetBrowserList), QStringList({Name}));
+    Click(Name, {}, true);
+    QCOMPARE(Browser->PathChoice->text(), "\\" + Name);
+    QCOMPARE(Texts(Browser->AssetBrowserList), QStringList({Name + ".mov"}));
+    FireRefresh();
+    QCOMPARE(Texts(Browser->AssetBrowserList), QStringList({Name + ".mov"}));
+
+    Click(Name + ".mov");
+    QSignalSpy Spy(Browser, &AssetBrowser::ItemsChosen);
+    QTest::mouseClick(Browser->SelectButton, Qt::LeftButton);
+    QCOMPARE(Spy.count(), 1);
+    QCOMPARE(Spy[0][0].toStringList(), QStringList({Name + ":\\" + Name + "\\" + Name + ".mov"}));
+    {
+        Capture O(std::cout);
+        Browser->PerformImport();
+        QCOMPARE(O.Text(), "Ingesting asset at \"" + Raw + ":\\" + Raw + "\\" + Raw + ".mov\".\n");
+    }
+    const QStringList OnUnit = AssetPathsOnUnit();
+    // The unit names its asset by what follows the path's last separator.
+    const QString Installed = QString::fromStdString(StripPathFromFilename(Raw + ".mov"));
+    QCOMPARE(OnUnit, QStringList({"C:\\Assets\\clip.mov", "C:\\Assets\\" + Installed}));
+
+    // The filter's console line carries the whole name.
+    {
+        Capture O(std::cout);
+        QTest::keyClicks(Browser->FilterBox, "m");
+        QCOMPARE(O.Text(), "Item " + Raw + ".movtrue\n");
+    }
 }
 
 void TestAssetBrowser::FilterLinesOnChangeOnly()
@@ -525,9 +847,7 @@ void TestAssetBrowser::ImportInstallsSelectedFiles()
     QCOMPARE(Err, QStringList({"Error ingesting asset E:\\Media\\clip.mov"}));
     QCOMPARE(VorlanSim::CallCount(UnitIP, "InstallAsset"), 3);
 
-    QStringList OnUnit;
-    for (const Vorlan::Asset& A : VorlanSim::Assets(UnitIP))
-        OnUnit << QString::fromStdString(A.FullPath);
+    const QStringList OnUnit = AssetPathsOnUnit();
     QCOMPARE(OnUnit, QStringList({"C:\\Assets\\clip.mov", "C:\\Assets\\a.mov", "C:\\Assets\\b.mov"}));
     QVERIFY(Browser->isVisible());
 }
@@ -554,6 +874,12 @@ void TestAssetBrowser::IngestProgress_data()
         << 0 << false;
     QTest::newRow("above 100 keeps the bar")
         << Twelve << 12 << true << Assets{Ingesting(A, 1000, 5000), Ingesting(B, 3000, 3000)} << 12 << true;
+    // Copies cut short never complete: the batch ends once none of its files is still copying.
+    const Vorlan::AssetState Error = Vorlan::VORLAN_ASSETSTATE_ERROR;
+    QTest::newRow("copies in error end the batch")
+        << Twelve << 12 << true << Assets{Ingesting(A, 1000, 500, Error), Ingesting(B, 3000, 0, Error)} << 12 << false;
+    QTest::newRow("one copying keeps the batch")
+        << Assets{Ingesting(A, 1000, 500, Error), Ingesting(B, 3000, 500)} << 25 << true << Twelve << 12 << true;
 }
 
 void TestAssetBrowser::IngestProgress()
@@ -633,6 +959,43 @@ void TestAssetBrowser::ImportFromView()
         }
     }
     QCOMPARE(Ready, QStringList({"a.mov", "b.mov"}));
+    QVERIFY(!Bar->isVisible());
+}
+
+void TestAssetBrowser::IngestCutShortByReboot()
+{
+    QVERIFY(Unit.Open(BrowserUnit()));
+    VorlanView& View = *Unit.View;
+    View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+    QTest::mouseClick(View.AssetImportButton, Qt::LeftButton);
+    Browser = BrowserWindow();
+    QVERIFY(Browser);
+    GoToMedia();
+    Click("a.mov");
+    Click("b.mov", Qt::ControlModifier);
+    QTest::mouseClick(Browser->SelectButton, Qt::LeftButton);
+    QProgressBar* Bar = Browser->IngestProgressBar;
+    for (int Step = 0; Step < 6; ++Step)
+    {
+        VorlanSim::Advance(250);
+        Unit.Refresh();
+    }
+    QVERIFY(Bar->isVisible());
+    QVERIFY(Bar->value() > 0 && Bar->value() < 100);
+
+    // The unit reboots mid-copy and comes back with both assets in error.
+    QCOMPARE(Unit.Session()->GetSession()->SoftRebootVorlan(), Vorlan::VORLAN_STATUS_OK);
+    VorlanSim::Advance(6000);
+    QVERIFY(QMetaObject::invokeMethod(Unit.Timer("ReconnectTimer"), "timeout", Qt::DirectConnection));
+    Unit.Refresh();
+    int InError = 0;
+    for (const Vorlan::Asset& A : VorlanSim::Assets(UnitIP))
+        InError += A.Status == Vorlan::VORLAN_ASSETSTATE_ERROR;
+    QCOMPARE(InError, 2);
+    QVERIFY(!Bar->isVisible());
+    VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_ASSETS);
+    Unit.Refresh();
     QVERIFY(!Bar->isVisible());
 }
 

@@ -1,4 +1,5 @@
 // The preset table: row texts, order, icons, and the selection shared with the unit.
+#include "elidedlabel.h"
 #include "viewfixture.h"
 
 #include <QLabel>
@@ -59,7 +60,14 @@ private:
             Out << Table()->topLevelItem(I)->text(PK);
         return Out;
     }
-    QString Label(const char* Name) const { return Unit.View->findChild<QLabel*>(Name)->text(); }
+    // A label's text; for a label of unit text, the program's own markup before the whole name.
+    QString Label(const char* Name) const
+    {
+        const QLabel* L = Unit.View->findChild<QLabel*>(Name);
+        if (const auto* E = qobject_cast<const ElidedLabel*>(L))
+            return L->text().section(QStringLiteral("<span"), 0, 0) + E->FullText();
+        return L->text();
+    }
     void Click(int Number, Qt::KeyboardModifiers Mods = Qt::NoModifier)
     {
         QTreeWidgetItem* Row = RowOf(Number);

@@ -1,5 +1,6 @@
 // The unit view's frame: a new view's tables and labels, the batched refresh loop,
 // the status line and the reconnect check, against a simulated unit.
+#include "elidedlabel.h"
 #include "viewfixture.h"
 
 #include "playheadwidget.h"
@@ -116,7 +117,7 @@ void TestVorlanViewFrame::NewViewState()
     VorlanView* View = Unit.View.get();
 
     for (const char* Name : {"CDPresetLabel", "GotosPresetLabel", "VideoPresetLabel"})
-        QCOMPARE(View->findChild<QLabel*>(Name)->text(), QString("No preset selected"));
+        QCOMPARE(View->findChild<ElidedLabel*>(Name)->FullText(), QString("No preset selected"));
     QCOMPARE(View->findChild<QLabel*>("AssetsLabel")->text(), QString("<b><font color=\"red\">No assets</font></b>"));
 
     // The timeline stands in the placeholder's cell with neutral times: 100 ms, head at the start.
