@@ -9,9 +9,9 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
-#include <QComboBox>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLineEdit>
