@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
+#include <string_view>
 
 namespace VorlanSim
 {
@@ -45,6 +47,7 @@ Unit::Unit(const UnitConfig& Config) : Info(Config)
 {
     Reachable = Config.Online;
     Assets = Config.Assets;
+    IndexAssets();
     Metadata = Config.Metadata;
     Info.Presets.clear();
     Info.Assets.clear();
@@ -460,24 +463,32 @@ StatusCode Unit::DeleteMark(bool Countdown, int32_t PK, int32_t TimeMS)
 
 // ---- assets and drives -----------------------------------------------------
 
+void Unit::IndexAssets()
+{
+    AssetIndex.clear();
+    AssetIndex.reserve(Assets.size());
+    for (size_t I = 0; I < Assets.size(); ++I)
+        AssetIndex.emplace(Assets[I].FullPath, I);
+}
+
+const Asset* Unit::FindAsset(const std::string& FullPath) const
+{
+    const auto It = AssetIndex.find(FullPath);
+    return It == AssetIndex.end() ? nullptr : &Assets[It->second];
+}
+
 Asset* Unit::FindAsset(const std::string& FullPath)
 {
-    for (Asset& A : Assets)
-        if (A.FullPath == FullPath)
-            return &A;
-    return nullptr;
+    return const_cast<Asset*>(static_cast<const Unit*>(this)->FindAsset(FullPath));
 }
 
 bool Unit::KnownFile(const std::string& FullPath, int64_t* Size) const
 {
-    for (const Asset& A : Assets)
+    if (const Asset* A = FindAsset(FullPath))
     {
-        if (A.FullPath == FullPath)
-        {
-            if (Size)
-                *Size = A.TotalSize;
-            return true;
-        }
+        if (Size)
+            *Size = A->TotalSize;
+        return true;
     }
     std::string Mount, Path;
     if (!SplitFullPath(FullPath, Mount, Path))
@@ -537,6 +548,7 @@ StatusCode Unit::InstallAsset(const std::string& FullPath, int64_t Now)
     A.LastModified = 1700000000 + Now / 1000;
     A.Status = VORLAN_ASSETSTATE_INGESTING;
     Assets.push_back(A);
+    AssetIndex.emplace(Target, Assets.size() - 1);
     Ingests.push_back({Target, 0});
     Emit(VORLAN_STATE_ASSETS);
     return VORLAN_STATUS_OK;
@@ -589,6 +601,7 @@ StatusCode Unit::DeleteAsset(const std::string& FullPath)
     if (It == Assets.end())
         return VORLAN_STATUS_FAILED;
     Assets.erase(It);
+    IndexAssets();
     Metadata.erase(FullPath);
     Ingests.erase(std::remove_if(Ingests.begin(), Ingests.end(), [&](const Ingest& I) { return I.Path == FullPath; }),
                   Ingests.end());
@@ -599,9 +612,14 @@ StatusCode Unit::DeleteAsset(const std::string& FullPath)
 void Unit::PutAsset(const Asset& A)
 {
     if (Asset* Old = FindAsset(A.FullPath))
+    {
         *Old = A;
+    }
     else
+    {
         Assets.push_back(A);
+        AssetIndex.emplace(A.FullPath, Assets.size() - 1);
+    }
     Emit(VORLAN_STATE_ASSETS);
 }
 
@@ -639,48 +657,68 @@ StatusCode Unit::GetDiskAssets(std::vector<ExternalAsset>& List, const std::stri
     if (!Folder.empty() && Folder[0] != '\\')
         return VORLAN_STATUS_FAILED;
 
-    // Everything on the drive: its own entries and the assets stored on it.
-    std::vector<DriveEntry> Entries = D->Entries;
-    for (const Asset& A : Assets)
-    {
-        std::string AM, AP;
-        if (SplitFullPath(A.FullPath, AM, AP) && AM == Mount)
-            Entries.push_back({AP, A.CurrentSize, false});
-    }
-
     bool FolderExists = Folder.empty();
-    std::map<std::string, ExternalAsset> Folders, Files;
     const std::string Prefix = Folder + "\\";
-    for (const DriveEntry& E : Entries)
-    {
-        if (E.Path == Folder && E.IsDirectory)
+    std::vector<ExternalAsset> Folders, Files;
+    const auto Visit = [&](std::string_view EntryPath, int64_t Size, bool IsDirectory) {
+        if (IsDirectory && EntryPath == Folder)
             FolderExists = true;
-        if (E.Path.compare(0, Prefix.size(), Prefix) != 0 || E.Path.size() == Prefix.size())
-            continue;
+        if (EntryPath.size() <= Prefix.size() || EntryPath.compare(0, Prefix.size(), Prefix) != 0)
+            return;
         FolderExists = true;
-        const std::string Rest = E.Path.substr(Prefix.size());
-        const size_t Slash = Rest.find('\\');
+        const size_t Slash = EntryPath.find('\\', Prefix.size());
         ExternalAsset X;
-        X.Filename = Rest.substr(0, Slash);
-        X.FullPath = Mount + ":" + Prefix + X.Filename;
-        if (Slash != std::string::npos || E.IsDirectory)
+        X.Filename = std::string(EntryPath.substr(Prefix.size(), Slash == std::string_view::npos
+                                                                     ? std::string_view::npos
+                                                                     : Slash - Prefix.size()));
+        X.FullPath.reserve(Mount.size() + 1 + Prefix.size() + X.Filename.size());
+        X.FullPath.append(Mount).append(":").append(Prefix).append(X.Filename);
+        if (Slash != std::string_view::npos || IsDirectory)
         {
             X.IsDirectory = true;
-            Folders[X.Filename] = X;
+            Folders.push_back(std::move(X));
         }
         else
         {
-            X.FileSize = E.Size;
-            Files[X.Filename] = X;
+            X.FileSize = Size;
+            Files.push_back(std::move(X));
         }
+    };
+    // Everything on the drive: its own entries, then the assets stored on it.
+    for (const DriveEntry& E : D->Entries)
+        Visit(E.Path, E.Size, E.IsDirectory);
+    for (const Asset& A : Assets)
+    {
+        // As SplitFullPath parts it: the mount point up to the first colon, then a path from the root.
+        const std::string& Full = A.FullPath;
+        if (!Mount.empty() && Full.size() > Mount.size() + 1 && Full.compare(0, Mount.size(), Mount) == 0 &&
+            Full[Mount.size()] == ':' && Full[Mount.size() + 1] == '\\' && Mount.find(':') == std::string::npos)
+            Visit(std::string_view(Full).substr(Mount.size() + 1), A.CurrentSize, false);
     }
     if (!FolderExists)
         return VORLAN_STATUS_FAILED;
-    for (const auto& F : Folders)
-        List.push_back(F.second);
-    for (const auto& F : Files)
-        if (!Folders.count(F.first))
-            List.push_back(F.second);
+
+    // By name, one entry a name, the last one listed winning; a folder hides a file of its name.
+    const auto ByName = [](const ExternalAsset& L, const ExternalAsset& R) { return L.Filename < R.Filename; };
+    const auto LastOfEachName = [&ByName](std::vector<ExternalAsset>& Entries) {
+        std::stable_sort(Entries.begin(), Entries.end(), ByName);
+        std::vector<ExternalAsset> Kept;
+        Kept.reserve(Entries.size());
+        for (size_t I = 0; I < Entries.size(); ++I)
+            if (I + 1 == Entries.size() || Entries[I + 1].Filename != Entries[I].Filename)
+                Kept.push_back(std::move(Entries[I]));
+        Entries.swap(Kept);
+    };
+    LastOfEachName(Folders);
+    LastOfEachName(Files);
+    std::vector<ExternalAsset> Shown;
+    Shown.reserve(Files.size());
+    for (ExternalAsset& F : Files)
+        if (!std::binary_search(Folders.begin(), Folders.end(), F, ByName))
+            Shown.push_back(std::move(F));
+    List.reserve(List.size() + Folders.size() + Shown.size());
+    std::move(Folders.begin(), Folders.end(), std::back_inserter(List));
+    std::move(Shown.begin(), Shown.end(), std::back_inserter(List));
     return VORLAN_STATUS_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace VorlanSim
@@ -112,11 +113,17 @@ private:
     void StepIngests(int64_t Ms);
     void NoteMarkIDs(const Vorlan::Preset& P);
     Vorlan::Asset* FindAsset(const std::string& FullPath);
+    const Vorlan::Asset* FindAsset(const std::string& FullPath) const;
+    // Rebuilds AssetIndex after the list changed other than at its end.
+    void IndexAssets();
 
     UnitConfig Info; // identity, drives and hardware state; presets and assets live below
     std::map<int32_t, Vorlan::Preset> Presets;
     std::map<int32_t, PlayState> Play;
     std::vector<Vorlan::Asset> Assets;
+    // Place in Assets of the first asset of each path, kept in step with the list, so that a
+    // look-up over the whole list does not search it once per asset.
+    std::unordered_map<std::string, size_t> AssetIndex;
     std::map<std::string, Vorlan::AssetMetadata> Metadata;
     std::vector<Ingest> Ingests;
     int32_t Selected = 0;
