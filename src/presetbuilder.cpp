@@ -268,6 +268,9 @@ void PresetBuilder::SetPreset(const Vorlan::Preset& InPreset)
         Padded->Canvases.push_back(Filler);
     }
 
+    // A choice still pending in the browser was meant for a canvas of the preset shown before,
+    // whether or not the simulator keeps that canvas's pane.
+    disconnect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, this, nullptr);
     // The simulator's panes point into the old preset until it is given the new one.
     const std::unique_ptr<Vorlan::Preset> Old = std::move(CurPreset);
     CurPreset = std::move(Padded);
