@@ -3,9 +3,10 @@
 #include "assetbrowser.h"
 #include "common.h"
 #include "elidedlabel.h"
-#include "returnkeyclaim.h"
+#include "popupkeyguard.h"
 #include "sessionmanager.h"
 #include "simulator.h"
+#include "windowplacement.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -159,6 +160,7 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
 {
     setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
+    WindowPlacement::OpenOverMainWindow(this);
 
     auto* SaveS = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WindowShortcut);
     SaveS->setObjectName("SaveS");
@@ -179,8 +181,8 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
             Save();
     });
     connect(CloseS, &QShortcut::activated, this, Close);
-    // Return in the open link list picks an entry; it must not save the preset as well.
-    new ReturnKeyClaim(LinkSelect->view());
+    // A key in an open list picks or closes the list only; it neither saves nor closes the builder.
+    PopupKeyGuard::Install();
     connect(CloseButton, &QPushButton::clicked, this, Close);
     connect(CreateButton, &QPushButton::clicked, this, Save);
 

@@ -4,8 +4,10 @@
 #include "common.h"
 #include "elidedlabel.h"
 #include "playheadwidget.h"
+#include "popupkeyguard.h"
 #include "presetbuilder.h"
 #include "simulator.h"
+#include "windowplacement.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -202,6 +204,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(TakeS, &QShortcut::activated, this, &VorlanView::OnEnterKeyPressed);
     connect(TakeS2, &QShortcut::activated, this, &VorlanView::OnEnterKeyPressed);
     connect(EndS, &QShortcut::activated, this, &VorlanView::OnEndPressed);
+    PopupKeyGuard::Install();
 
     connect(ScrubBar, &PlayHeadWidget::ScrubBarMoved, this, &VorlanView::OnScrubMoved);
     connect(ScrubBar, &PlayHeadWidget::TrimStartMoved, this, &VorlanView::OnTrimStartMoved);
@@ -1827,6 +1830,8 @@ namespace
 {
 
 constexpr qint64 ScanRepaintMS = 40;
+// How long the scan waits for the window system to show its window before it reads anyway.
+constexpr qint64 ScanMapWaitMS = 1000;
 
 QString AssetSizeText(int64_t Bytes)
 {
@@ -1848,6 +1853,7 @@ AssetsLoadingDialog::AssetsLoadingDialog() : QWidget(nullptr)
 {
     setupUi(this);
     PBar->setFormat("Asset %v of %m (%p%)");
+    WindowPlacement::OpenOverMainWindow(this);
 }
 
 AssetsLoadingDialog::~AssetsLoadingDialog() = default;
@@ -1979,6 +1985,12 @@ void VorlanView::InitialAssetScan()
     Dialog->SetTotal(static_cast<uint32_t>(Assets.size()));
     Dialog->show();
     QCoreApplication::processEvents();
+    // The window system maps a new window in its own time, and the reads below keep the event
+    // loop too busy to paint: until the window's first paint it would stay an empty box.
+    QElapsedTimer SinceShown;
+    SinceShown.start();
+    while (Dialog->isVisible() && !Dialog->testAttribute(Qt::WA_Mapped) && !SinceShown.hasExpired(ScanMapWaitMS))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     // The bar counts every asset, but painting it for each would cost more than the reads: a
     // count shows when the event pass after it comes ScanRepaintMS or more after the last one.
