@@ -924,8 +924,11 @@ void VorlanView::OnPresetSelected()
 
 void VorlanView::ToggleCreatePreset()
 {
-    PresetDialog->setVisible(!PresetDialog->isVisible());
-    PresetDialog->SetPreset(Vorlan::Preset());
+    // A shown builder may hold work that sits behind the main window: it comes to the front
+    // as it is.
+    if (!PresetDialog->isVisible())
+        PresetDialog->SetPreset(Vorlan::Preset());
+    PresetDialog->ShowInFront();
 }
 
 void VorlanView::EditSelectedPreset()
@@ -934,7 +937,7 @@ void VorlanView::EditSelectedPreset()
     if (!P)
         return;
     PresetDialog->SetPreset(*P);
-    PresetDialog->show();
+    PresetDialog->ShowInFront();
 }
 
 void VorlanView::OnCreatorDone()
@@ -942,12 +945,42 @@ void VorlanView::OnCreatorDone()
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
     if (!Handle || !Handle->GetSession())
         return;
-    const std::unique_ptr<Vorlan::Preset> C = PresetDialog->CompilePreset();
-    const Vorlan::StatusCode Status =
-        C->PK != 0 ? Handle->GetSession()->UpdatePreset(*C) : Handle->GetSession()->CreatePreset(*C);
-    // A refused update reads the same.
+    Vorlan::Session* Sess = Handle->GetSession();
+    std::unique_ptr<Vorlan::Preset> C = PresetDialog->CompilePreset();
+    Vorlan::StatusCode Status = Vorlan::VORLAN_STATUS_FAILED;
+    QString Problem = QStringLiteral("The unit refused the preset, so it was not saved.");
+    if (C->PK == 0)
+        Status = Sess->CreatePreset(*C);
+    else
+    {
+        // Marks, trims, levels and order may have changed on the unit since the edit began:
+        // the builder's fields go over the unit's current copy.
+        std::vector<Vorlan::Preset> Presets;
+        if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+            Problem = QStringLiteral("The unit did not answer, so the preset was not saved.");
+        else if (const auto Current = std::find_if(Presets.begin(), Presets.end(),
+                                                   [PK = C->PK](const Vorlan::Preset& P) { return P.PK == PK; });
+                 Current == Presets.end())
+        {
+            // Deleted meanwhile: not brought back unasked.
+            PresetDialog->TurnIntoNewPreset();
+            Problem = QStringLiteral("The unit no longer has this preset, so it was not saved. Save again to "
+                                     "create it as a new preset.");
+        }
+        else
+        {
+            C = PresetDialog->CompilePresetOnto(*Current);
+            Status = Sess->UpdatePreset(*C);
+        }
+    }
     if (Status != Vorlan::VORLAN_STATUS_OK)
+    {
+        // A refused update reads the same.
         std::cerr << "Failed to create preset with Name " << C->Name << std::endl;
+        // The operator's work stays, and the builder says why.
+        PresetDialog->ShowProblem(Problem);
+        return;
+    }
     PresetDialog->SetPreset(Vorlan::Preset());
 }
 

@@ -129,13 +129,17 @@ private slots:
     void linkChoices_data();
     void linkChoices();
     void returnInLinkList();
+    void oneAssetListReadPerRedraw_data();
+    void oneAssetListReadPerRedraw();
 
 private:
-    void Open()
+    // With Listed false the unit's preset list has not reached the builder yet.
+    void Open(bool Listed = true)
     {
         QVERIFY(Unit.Open(BuilderUnit()));
         Builder = std::make_unique<PresetBuilder>(UnitGUID, *Unit.Cache);
-        Builder->UpdateCachedPresets(Listed());
+        if (Listed)
+            Builder->UpdateCachedPresets(::Listed());
         VorlanSim::ResetCallCounts();
     }
     void Show()
@@ -599,13 +603,15 @@ void TestPresetBuilder::chooserPlacesTheFirstFile()
     QCOMPARE(Panes()[2]->findChild<QComboBox*>("SizingBox")->currentIndex(), 1);
     QCOMPARE(PanelTexts()[2], QString("Player 3 stretch 1 info"));
 
-    // Saved, the two canvases with assets are numbered by their new places.
+    // Saved, each clip stays on its output: the empty canvas between them keeps its place, the
+    // one after the last clip is dropped.
     const std::unique_ptr<Vorlan::Preset> Out = Builder->CompilePreset();
-    QCOMPARE(Out->Canvases.size(), size_t(2));
+    QCOMPARE(Out->Canvases.size(), size_t(3));
     QCOMPARE(Out->Canvases[0].Assets.front().FullPath, Intro);
-    QCOMPARE(Out->Canvases[1].Assets.front().FullPath, First);
-    QCOMPARE(Out->Canvases[1].Index, 1u);
-    QCOMPARE(Out->Canvases[1].CanvasCfg.Dimensions.Width, 3840);
+    QCOMPARE(Outline(Out->Canvases[1]), Filler(1, 1920, 1080));
+    QCOMPARE(Out->Canvases[2].Assets.front().FullPath, First);
+    QCOMPARE(Out->Canvases[2].Index, 2u);
+    QCOMPARE(Out->Canvases[2].CanvasCfg.Dimensions.Width, 3840);
 }
 
 void TestPresetBuilder::chooserRefusals()
@@ -646,13 +652,18 @@ void TestPresetBuilder::chooserRefusals()
 void TestPresetBuilder::typedInputSurvivesPaneRedraws_data()
 {
     QTest::addColumn<bool>("Place");
-    QTest::newRow("asset removed") << false;
-    QTest::newRow("asset placed") << true;
+    QTest::addColumn<QString>("Fade");
+    QTest::newRow("asset removed") << false << "6";
+    QTest::newRow("asset placed") << true << "6";
+    // "Fade to black" checked with 0 s stays checked.
+    QTest::newRow("asset removed, fade of 0 s") << false << "0";
+    QTest::newRow("asset placed, fade of 0 s") << true << "0";
 }
 
 void TestPresetBuilder::typedInputSurvivesPaneRedraws()
 {
     QFETCH(bool, Place);
+    QFETCH(QString, Fade);
     Open();
     Vorlan::Preset Loaded = WithIntro();
     Loaded.Notes = "loaded notes";
@@ -663,10 +674,11 @@ void TestPresetBuilder::typedInputSurvivesPaneRedraws()
     Type(Builder->PresetNameBox, "Typed name");
     Type(Builder->NotesBox, "typed notes");
     Click(Builder->FadeCheck);
-    Type(Builder->FadeSpin, "6");
+    Type(Builder->FadeSpin, Fade);
     Click(Builder->FreezeCheck);
     ChooseInList(Builder->LinkSelect, "3 - Walk-in");
     const QString Before = Controls();
+    QVERIFY(Before.contains("fade [x]"));
 
     if (Place)
     {
@@ -687,7 +699,7 @@ void TestPresetBuilder::typedInputSurvivesPaneRedraws()
     const std::unique_ptr<Vorlan::Preset> Out = Builder->CompilePreset();
     QCOMPARE(Out->Name, std::string("Typed name"));
     QCOMPARE(Out->Notes, std::string("typed notes"));
-    QCOMPARE(Saved(*Out), QString("loop 0, fade 6000 ms, freeze yes, link 3"));
+    QCOMPARE(Saved(*Out), QStringLiteral("loop 0, fade %1 ms, freeze yes, link 3").arg(Fade.toInt() * 1000));
     QCOMPARE(Out->PK, 5);
 
     // A new load still shows what it loads.
@@ -706,17 +718,22 @@ void TestPresetBuilder::linkChoices_data()
     QTest::addColumn<bool>("FinaleStillListed");
     QTest::addColumn<QString>("Shown");
     QTest::addColumn<int>("Saved");
+    QTest::addColumn<bool>("ListedFirst");
 
-    QTest::newRow("entry of preset 7 chosen") << 0 << "7 - Finale" << false << true << "7 - Finale" << 7;
-    QTest::newRow("None chosen removes the link") << 7 << "None" << false << true << "None" << 0;
-    QTest::newRow("another entry chosen") << 7 << "3 - Walk-in" << false << true << "3 - Walk-in" << 3;
-    QTest::newRow("list arrives: the link shows again") << 7 << "" << true << true << "7 - Finale" << 7;
-    QTest::newRow("list arrives: the choice stays") << 7 << "3 - Walk-in" << true << true << "3 - Walk-in" << 3;
-    QTest::newRow("list arrives: None stays") << 7 << "None" << true << true << "None" << 0;
-    QTest::newRow("list arrives without the linked preset: link kept") << 7 << "" << true << false << "None" << 7;
-    QTest::newRow("unlisted link kept") << 9 << "" << false << true << "None" << 9;
-    QTest::newRow("unlisted link, list arrives") << 9 << "" << true << true << "None" << 9;
-    QTest::newRow("unlisted link, None chosen") << 9 << "None" << false << true << "None" << 0;
+    QTest::newRow("entry of preset 7 chosen") << 0 << "7 - Finale" << false << true << "7 - Finale" << 7 << true;
+    QTest::newRow("None chosen removes the link") << 7 << "None" << false << true << "None" << 0 << true;
+    QTest::newRow("another entry chosen") << 7 << "3 - Walk-in" << false << true << "3 - Walk-in" << 3 << true;
+    QTest::newRow("list arrives: the link shows again") << 7 << "" << true << true << "7 - Finale" << 7 << true;
+    QTest::newRow("list arrives: the choice stays") << 7 << "3 - Walk-in" << true << true << "3 - Walk-in" << 3 << true;
+    QTest::newRow("list arrives: None stays") << 7 << "None" << true << true << "None" << 0 << true;
+    QTest::newRow("list arrives without the linked preset: link kept") << 7 << "" << true << false << "None" << 7 << true;
+    QTest::newRow("unlisted link kept") << 9 << "" << false << true << "None" << 9 << true;
+    QTest::newRow("unlisted link, list arrives") << 9 << "" << true << true << "None" << 9 << true;
+    QTest::newRow("unlisted link, None chosen") << 9 << "None" << false << true << "None" << 0 << true;
+    // Loaded while the box is still empty, before the unit's first preset list.
+    QTest::newRow("loaded before any list") << 7 << "" << false << true << "" << 7 << false;
+    QTest::newRow("loaded before any list, list arrives") << 7 << "" << true << true << "7 - Finale" << 7 << false;
+    QTest::newRow("loaded before any list, list without it") << 7 << "" << true << false << "None" << 7 << false;
 }
 
 void TestPresetBuilder::linkChoices()
@@ -727,7 +744,8 @@ void TestPresetBuilder::linkChoices()
     QFETCH(bool, FinaleStillListed);
     QFETCH(QString, Shown);
     QFETCH(int, Saved);
-    Open();
+    QFETCH(bool, ListedFirst);
+    Open(ListedFirst);
     Vorlan::Preset P = WithIntro();
     P.Link = Link;
     Builder->SetPreset(P);
@@ -773,6 +791,51 @@ void TestPresetBuilder::returnInLinkList()
     QCOMPARE(Created.count(), 1);
     QVERIFY(!Builder->isVisible());
     QCOMPARE(Builder->CompilePreset()->Link, 3);
+}
+
+void TestPresetBuilder::oneAssetListReadPerRedraw_data()
+{
+    QTest::addColumn<QString>("Action");
+    QTest::addColumn<int>("PanelsWithInfo");
+
+    QTest::newRow("load") << "load" << 4;
+    QTest::newRow("asset removed") << "remove" << 3;
+    QTest::newRow("asset placed") << "place" << 4;
+}
+
+// The panels and panes of one redraw look up their assets in one read of the unit's asset list.
+void TestPresetBuilder::oneAssetListReadPerRedraw()
+{
+    QFETCH(QString, Action);
+    QFETCH(int, PanelsWithInfo);
+    Open();
+    Vorlan::Preset Four = Named(5, "Four screens");
+    for (uint32_t I = 0; I < 4; ++I)
+        Four.Canvases.push_back(Canvas(I, 1, Vorlan::CanvasOrientationEnum::Single, I % 2 ? Outro : Intro));
+    if (Action == "place")
+        Four.Canvases[3].Assets.clear();
+    if (Action != "load")
+    {
+        Builder->SetPreset(Four);
+        Show();
+    }
+    VorlanSim::ResetCallCounts();
+
+    if (Action == "load")
+        Builder->SetPreset(Four);
+    else if (Action == "remove")
+        ClickPane(Panes()[1]);
+    else
+    {
+        ClickPane(Panes()[3]);
+        Choose({"outro.mov"});
+    }
+
+    QCOMPARE(VorlanSim::CallCount(UnitIP, "GetAssets"), 1);
+    QCOMPARE(PanelTexts().filter(" info").size(), PanelsWithInfo);
+    for (Simulator::SimulatorPaneWidget* Pane : Panes())
+        if (!Pane->GetCfg().Canvas->Assets.empty())
+            QCOMPARE(Pane->findChild<QComboBox*>("SizingBox")->currentIndex(), 1);
 }
 
 QTEST_MAIN(TestPresetBuilder)
