@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "common.h"
+#include "elidedlabel.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -113,14 +114,12 @@ void ReleaseIfOwned(Vorlan::Preset* Preset, Vorlan::PresetState* State, bool Own
     delete State;
 }
 
-// The pane's tooltip: the asset's path, never read as markup, every blank kept, wrapped
-// where it has blanks.
+// The pane's tooltip: the asset's path as it is, never read as markup.
 QString PaneToolTip(const Vorlan::CanvasInfo& Canvas)
 {
     if (Canvas.Assets.empty())
         return QStringLiteral("No asset");
-    return QStringLiteral("<p style='white-space:pre-wrap'>") +
-           QString::fromStdString(Canvas.Assets.front().FullPath).toHtmlEscaped() + QStringLiteral("</p>");
+    return ElidedLabel::PlainToolTip(QString::fromStdString(Canvas.Assets.front().FullPath));
 }
 
 } // namespace

@@ -276,6 +276,9 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(PresetDialog.get(), &PresetBuilder::CreateClicked, this, &VorlanView::OnCreatorDone);
     connect(PresetDialog.get(), &PresetBuilder::CloseClicked, this, [this] { PresetDialog->SetPreset(Vorlan::Preset()); });
 
+    // The video panel is narrow: a name goes below "Preset:" there rather than being cut at once.
+    for (ElidedLabel* Label : {CDPresetLabel, GotosPresetLabel, VideoPresetLabel})
+        Label->SetBreakAfterPrefix(true);
     UpdatePresetLabels(Vorlan::Preset());
     UpdateAssetsLabel({});
 

@@ -3,6 +3,7 @@
 // own placements; and captured log lines.
 #pragma once
 
+#include "hostilenames.h"
 #include "metadata_cache.h"
 #include "sessionmanager.h"
 #include "simcontrol.h"
@@ -146,12 +147,7 @@ inline QString Shown(const QLabel* Label)
 // What a widget's tooltip shows the operator: Qt reads it as rich text when it looks like some.
 inline QString ShownTip(const QWidget* Widget)
 {
-    const QString Tip = Widget->toolTip();
-    if (!Qt::mightBeRichText(Tip))
-        return Tip;
-    QTextDocument Doc;
-    Doc.setHtml(Tip);
-    return Doc.toPlainText();
+    return ToolTipText(Widget->toolTip());
 }
 
 // Each log line Out received as "LEVEL function: message", without the file and line number.

@@ -247,9 +247,7 @@ void TestPlayerPanel::UnitTextPlainAndContained()
     else
     {
         QVERIFY(Shown.startsWith("C:\\Assets\\"));
-        QTextDocument Tip;
-        Tip.setHtml(Panel.AssetInfoLabel->toolTip());
-        QCOMPARE(Folded(Tip.toPlainText()), Folded(Full));
+        QCOMPARE(Folded(ToolTipText(Panel.AssetInfoLabel->toolTip())), Folded(Full));
     }
 }
 

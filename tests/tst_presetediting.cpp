@@ -662,10 +662,9 @@ void TestPresetEditing::unitTextKeptAndContained()
     // The link entry's tooltip shows it as written.
     const int Entry = Builder->LinkSelect->findText("4 - " + QString::fromStdString(Stored));
     QVERIFY(Entry > 0);
-    QTextDocument Tip;
-    Tip.setHtml(Builder->LinkSelect->itemData(Entry, Qt::ToolTipRole).toString());
+    const QString Tip = ToolTipText(Builder->LinkSelect->itemData(Entry, Qt::ToolTipRole).toString());
     auto Folded = [](QString T) { return T.replace(QChar(0x00a0), ' ').replace(QChar(0x2028), ' ').simplified(); };
-    QCOMPARE(Folded(Tip.toPlainText()), Folded("4 - " + QString::fromStdString(Stored)));
+    QCOMPARE(Folded(Tip), Folded("4 - " + QString::fromStdString(Stored)));
 
     // Saved untouched: byte for byte as stored.
     QTest::mouseClick(Builder->CreateButton, Qt::LeftButton);
