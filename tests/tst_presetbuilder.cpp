@@ -149,11 +149,14 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(Builder.get()));
     }
 
-    // The panes in canvas order.
+    // The panes shown, in canvas order. Hidden ones are kept for a later preset and point into
+    // one since let go.
     std::vector<Simulator::SimulatorPaneWidget*> Panes() const
     {
-        QList<Simulator::SimulatorPaneWidget*> Found = Builder->findChildren<Simulator::SimulatorPaneWidget*>();
-        std::vector<Simulator::SimulatorPaneWidget*> Out(Found.begin(), Found.end());
+        std::vector<Simulator::SimulatorPaneWidget*> Out;
+        for (Simulator::SimulatorPaneWidget* Pane : Builder->findChildren<Simulator::SimulatorPaneWidget*>())
+            if (!Pane->isHidden())
+                Out.push_back(Pane);
         std::sort(Out.begin(), Out.end(), [](auto* A, auto* B) { return A->GetCfg().Canvas->Index < B->GetCfg().Canvas->Index; });
         return Out;
     }
