@@ -418,7 +418,8 @@ void PresetBuilder::OnPaneClicked(Simulator::SimulatorPaneWidget* Widgy)
     disconnect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, nullptr, nullptr);
     const QPointer<Simulator::SimulatorPaneWidget> Pane(Widgy);
     connect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, this, [this, Pane](const QStringList& Selection) {
-        // A later load rebuilt the simulator while the browser was open: the pane is gone.
+        // Each load drops this connection, also when it keeps the pane for another canvas; a
+        // pane that the simulator deleted meanwhile is not touched.
         if (Pane)
             OnAssetsChosen(Pane, Selection);
     });

@@ -370,6 +370,9 @@ void SimulatorPaneWidget::PlaceFromControls()
     if (CurCfg.Canvas->Assets.empty())
         return;
     const std::string Path = FirstAssetPath(); // outlives the canvas change
+    // The placement and whoever redraws for it (the builder's panels) share one read of the
+    // unit's asset list.
+    const MetadataCache::Batch OneAssetRead(MDCache);
     ApplySizingFromButtonStates(GetButtonStates(), Path);
     emit SizingChanged(this);
 }
@@ -408,11 +411,11 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
     std::vector<SimulatorPaneConfig> Configs;
     const bool Shown = InPreset && BuildSimulatorPaneConfigs(ReadOnly, Configs);
 
-    // The unit view redraws its simulator with every refresh of its table: building and
-    // styling new panes each time would cost far more than showing the new copies in the old
-    // ones. The builder's panes are made anew, so a choice pending for a pane of the preset
-    // it showed before cannot reach the new one.
-    if (Shown && ReadOnly && Grid)
+    // Building and styling new panes costs far more than showing the new canvases in the old
+    // ones: the unit view redraws its simulator with every refresh of its table, and the
+    // builder with every load. The builder drops a choice pending for a pane at each load, so
+    // a kept pane cannot receive one meant for the canvas it showed before.
+    if (Shown && Grid)
     {
         // Panes beyond the new canvases are put aside, hidden and out of the row, for a later
         // preset with more; one comes back only with a canvas of its own (AddPane).
@@ -424,9 +427,10 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
             Pane->hide();
             Spares.push_back(Pane);
         }
-        // An open mode list stays open while its preset is redrawn; a choice in it made for
-        // another preset's canvas would place this one's asset.
-        const bool SamePreset = OldPreset && OldPreset->PK == InPreset->PK;
+        // An open mode list stays open while the view redraws its preset; a choice in it made
+        // for another preset's canvas would place this one's asset. A load of the builder
+        // replaces the operator's work, so it closes the list as a new pane would.
+        const bool SamePreset = ReadOnly && OldPreset && OldPreset->PK == InPreset->PK;
         for (size_t I = 0; I < Children.size(); ++I)
         {
             Children[I]->ShowAsNew(Configs[I], SamePreset);

@@ -108,10 +108,11 @@ private:
 };
 
 // The canvas simulator: the panes of one preset in a row, by canvas Index. Read-only
-// in the unit view (it owns the copies it is handed there, and keeps its panes while the
-// number of canvases stays); editable in the preset builder, whose slot
-// OnPaneClicked(Simulator::SimulatorPaneWidget*) then receives each pane's clicks: the
-// editable simulator's parent widget must be the builder, and each SetPreset makes new panes.
+// in the unit view (it owns the copies it is handed there); editable in the preset builder,
+// whose slot OnPaneClicked(Simulator::SimulatorPaneWidget*) then receives each pane's clicks:
+// the editable simulator's parent widget must be the builder. Both keep their panes from one
+// SetPreset to the next and show the new canvases in them as new panes would, so a receiver of
+// Clicked must not take a pane for the canvas it showed before.
 class SimulatorWidget : public QWidget
 {
     Q_OBJECT
@@ -140,8 +141,8 @@ private:
     Vorlan::Preset* CurPreset = nullptr;
     Vorlan::PresetState* CurPresetState = nullptr;
     std::vector<SimulatorPaneWidget*> Children;
-    // Hidden panes of the read-only simulator, out of the row, that a preset with more
-    // canvases takes before new ones are made. They point into presets since let go.
+    // Hidden panes, out of the row, that a preset with more canvases takes before new ones
+    // are made. They point into presets since let go.
     std::vector<SimulatorPaneWidget*> Spares;
     MetadataCache& MDCache;
     const bool ReadOnly;

@@ -476,19 +476,24 @@ void TestSimulatorGrid::RedrawKeepsPanes_data()
     QTest::addColumn<QString>("Case");
     QTest::addColumn<int>("StateAfter"); // 0 none, 1 stopped, 2 playing
     QTest::addColumn<int>("Kept"); // of the two panes shown before
-    QTest::newRow("same preset again") << true << "same" << 2 << 2;
-    QTest::newRow("placements moved") << true << "placements moved" << 2 << 2;
-    QTest::newRow("assets swapped, stopped") << true << "assets swapped" << 1 << 2;
-    QTest::newRow("assets removed") << true << "assets removed" << 1 << 2;
-    QTest::newRow("asset without metadata") << true << "unplaceable asset" << 1 << 2;
-    QTest::newRow("other sizes and outputs") << true << "other sizes and outputs" << 2 << 2;
-    QTest::newRow("no state") << true << "placements moved" << 0 << 2;
-    QTest::newRow("one canvas more") << true << "one canvas more" << 2 << 2;
-    QTest::newRow("one canvas less") << true << "one canvas less" << 2 << 1;
-    QTest::newRow("one canvas less, then back") << true << "one canvas less, then back" << 2 << 2;
-    QTest::newRow("no canvas") << true << "no canvas" << 2 << 0;
-    // The builder drops a choice meant for a pane of the preset it showed before.
-    QTest::newRow("editable") << false << "same" << 0 << 0;
+    // The view's simulator and the builder's keep their panes alike.
+    for (const bool ReadOnly : {true, false})
+    {
+        const auto Row = [ReadOnly](const char* Name) -> QTestData& {
+            return QTest::addRow("%s, %s", ReadOnly ? "read-only" : "editable", Name) << ReadOnly;
+        };
+        Row("same preset again") << "same" << 2 << 2;
+        Row("placements moved") << "placements moved" << 2 << 2;
+        Row("assets swapped, stopped") << "assets swapped" << 1 << 2;
+        Row("assets removed") << "assets removed" << 1 << 2;
+        Row("asset without metadata") << "unplaceable asset" << 1 << 2;
+        Row("other sizes and outputs") << "other sizes and outputs" << 2 << 2;
+        Row("no state") << "placements moved" << 0 << 2;
+        Row("one canvas more") << "one canvas more" << 2 << 2;
+        Row("one canvas less") << "one canvas less" << 2 << 1;
+        Row("one canvas less, then back") << "one canvas less, then back" << 2 << 2;
+        Row("no canvas") << "no canvas" << 2 << 0;
+    }
 }
 
 void TestSimulatorGrid::RedrawKeepsPanes()
@@ -540,7 +545,7 @@ void TestSimulatorGrid::RedrawKeepsPanes()
     for (int Column = 0; Column < 2; ++Column)
         QCOMPARE(!Before[Column].isNull() && Before[Column].data() == PaneAt(*Sim, Column), Column < Kept);
     // Those not needed wait hidden for a preset with more canvases.
-    for (int Column = Kept; Column < 2 && ReadOnly; ++Column)
+    for (int Column = Kept; Column < 2; ++Column)
         QVERIFY(!Before[Column].isNull() && !Before[Column]->isVisible());
     QCOMPARE(Changed.count(), 0);
 
