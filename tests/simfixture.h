@@ -7,14 +7,17 @@
 #include "metadata_cache.h"
 #include "sessionmanager.h"
 #include "simcontrol.h"
+#include "simulator.h"
 #include "streamcapture.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextDocument>
 #include <QtTest>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -105,6 +108,18 @@ inline Vorlan::Cube PlacementOf(const Vorlan::CanvasInfo& Canvas, Vorlan::EasyCa
     Copy.Assets.clear();
     Vorlan::AttachAssetToCanvas(Alignment, "probe", Resolution, Copy);
     return Copy.Assets.empty() ? Vorlan::Cube() : Copy.Assets.front().PinnedCoords;
+}
+
+// The panes a simulator under Owner shows, in canvas order. Those out of its row are kept for a
+// later preset and point into one since let go, so they are never read.
+inline std::vector<Simulator::SimulatorPaneWidget*> ShownPanes(const QWidget& Owner)
+{
+    std::vector<Simulator::SimulatorPaneWidget*> Out;
+    for (Simulator::SimulatorPaneWidget* Pane : Owner.findChildren<Simulator::SimulatorPaneWidget*>())
+        if (const QLayout* Row = Pane->parentWidget()->layout(); Row && Row->indexOf(Pane) >= 0)
+            Out.push_back(Pane);
+    std::sort(Out.begin(), Out.end(), [](auto* A, auto* B) { return A->GetCfg().Canvas->Index < B->GetCfg().Canvas->Index; });
+    return Out;
 }
 
 inline QString CubeText(const Vorlan::Cube& C)

@@ -155,15 +155,7 @@ private:
     // The panes in the simulator's row, in canvas order. Those out of it are kept for a later
     // preset and point into one since let go.
     std::vector<Simulator::SimulatorPaneWidget*> Panes() const { return PanesOf(*Builder); }
-    static std::vector<Simulator::SimulatorPaneWidget*> PanesOf(const PresetBuilder& B)
-    {
-        std::vector<Simulator::SimulatorPaneWidget*> Out;
-        for (Simulator::SimulatorPaneWidget* Pane : B.findChildren<Simulator::SimulatorPaneWidget*>())
-            if (const QLayout* Row = Pane->parentWidget()->layout(); Row && Row->indexOf(Pane) >= 0)
-                Out.push_back(Pane);
-        std::sort(Out.begin(), Out.end(), [](auto* A, auto* B) { return A->GetCfg().Canvas->Index < B->GetCfg().Canvas->Index; });
-        return Out;
-    }
+    static std::vector<Simulator::SimulatorPaneWidget*> PanesOf(const PresetBuilder& B) { return SimFixture::ShownPanes(B); }
     QStringList PaneCanvases() const
     {
         QStringList Out;

@@ -2,6 +2,7 @@
 // closing the builder, what reaches the unit, and the builder's link targets.
 #include "combochoice.h"
 #include "hostilenames.h"
+#include "simfixture.h"
 #include "streamcapture.h"
 #include "viewfixture.h"
 
@@ -200,13 +201,7 @@ private:
         Box->selectAll();
         QTest::keyClicks(Box, Text);
     }
-    std::vector<Simulator::SimulatorPaneWidget*> Panes(QWidget* Owner) const
-    {
-        QList<Simulator::SimulatorPaneWidget*> Found = Owner->findChildren<Simulator::SimulatorPaneWidget*>();
-        std::vector<Simulator::SimulatorPaneWidget*> Out(Found.begin(), Found.end());
-        std::sort(Out.begin(), Out.end(), [](auto* A, auto* B) { return A->GetCfg().Canvas->Index < B->GetCfg().Canvas->Index; });
-        return Out;
-    }
+    std::vector<Simulator::SimulatorPaneWidget*> Panes(QWidget* Owner) const { return SimFixture::ShownPanes(*Owner); }
     // Places the clip on the builder's pane of Output through its browser, as the operator does.
     void PlaceClip(int Output)
     {
