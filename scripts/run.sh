@@ -13,12 +13,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     headless=1
 fi
 
-packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools)
+packages=(build-essential cmake ninja-build qtbase5-dev qtbase5-dev-tools)
 [ "$headless" -eq 1 ] && packages+=(xvfb xauth xdotool imagemagick)
 "$root/scripts/deps.sh" "${packages[@]}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target VorlanControl
+. "$root/scripts/cmakebuild.sh"
+cmake_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs" --target VorlanControl
 program="$build/bin/VorlanControl"
 
 if [ "$headless" -eq 0 ]; then

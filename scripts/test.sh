@@ -5,9 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/runtimedir.sh"
-"$root/scripts/deps.sh" build-essential cmake qtbase5-dev qtbase5-dev-tools ca-certificates
+"$root/scripts/deps.sh" build-essential cmake ninja-build qtbase5-dev qtbase5-dev-tools ca-certificates
 
-jobs=$(nproc)
+. "$root/scripts/cmakebuild.sh"
 configs=("$@")
 [ ${#configs[@]} -eq 0 ] && configs=(normal asan tsan)
 
@@ -20,8 +20,7 @@ for config in "${configs[@]}"; do
     esac
     build="$root/build/$config"
     echo "=== $config build ==="
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAN_WERROR=ON \
-        -DVORLAN_SANITIZE="$sanitize" >/dev/null
+    cmake_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAN_WERROR=ON -DVORLAN_SANITIZE="$sanitize"
     cmake --build "$build" -j "$jobs"
     # The benchmark once on small sizes, to show that it still runs; it asserts no time.
     echo "=== $config benchmark (quick) ==="

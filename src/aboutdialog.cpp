@@ -1,6 +1,7 @@
 #include "aboutdialog.h"
 
 #include "common.h"
+#include "windowplacement.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -14,6 +15,7 @@ AboutDialog::AboutDialog() : QWidget(nullptr)
                                        "<p>Copyright &copy; 2024 Vorlan Systems</p>"
                                        "<p><a href=\"https://vorlan.example/\">vorlan.example</a></p>"));
     setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
+    WindowPlacement::OpenOverMainWindow(this);
     connect(DismissButton, &QPushButton::clicked, this, &AboutDialog::OnDismissClicked);
 }
 

@@ -1,8 +1,10 @@
 #include "assetbrowser.h"
 
 #include "common.h"
+#include "popupkeyguard.h"
 #include "returnkeyclaim.h"
 #include "sessionmanager.h"
+#include "windowplacement.h"
 
 #include <QIcon>
 #include <QItemSelection>
@@ -52,6 +54,7 @@ AssetBrowser::AssetBrowser(const std::string& GUID, bool InternalMode)
 {
     setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
+    WindowPlacement::OpenOverMainWindow(this);
     IngestProgressBar->hide();
     // Plain rows in the drive list: a styled popup's menu-like rows keep a check column and
     // show nothing in a box as narrow as a mount point. The form caps the box's width, so a
@@ -70,6 +73,7 @@ AssetBrowser::AssetBrowser(const std::string& GUID, bool InternalMode)
     CloseS->setObjectName("CloseS");
     connect(SelectS, &QShortcut::activated, this, &AssetBrowser::OnSelectClicked);
     connect(CloseS, &QShortcut::activated, this, &AssetBrowser::OnCloseClicked);
+    PopupKeyGuard::Install();
 
     connect(RefreshTimer, &QTimer::timeout, this, &AssetBrowser::RefreshAll);
     // Return typed into the path box lists the typed folder and never chooses files.

@@ -11,6 +11,8 @@ namespace
 {
 // How many average characters the label asks for at most: enough for a usual preset name.
 constexpr int PreferredChars = 40;
+// A tooltip's longest run without a break opportunity.
+constexpr int LongestRun = 40;
 
 QString OneLine(QString Text)
 {
@@ -18,6 +20,12 @@ QString OneLine(QString Text)
     Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     Text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return Text;
+}
+
+QString PlainSpan(const QString& Text)
+{
+    // Kept as typed: runs of blanks would fold in rich text.
+    return QStringLiteral("<span style=\"white-space:pre\">") + Text.toHtmlEscaped() + QStringLiteral("</span>");
 }
 } // namespace
 
@@ -37,9 +45,34 @@ void ElidedLabel::SetElidedText(const QString& NewPrefix, const QString& NewText
     Relayout();
 }
 
+void ElidedLabel::SetBreakAfterPrefix(bool Break)
+{
+    if (Break == BreakAfterPrefix)
+        return;
+    BreakAfterPrefix = Break;
+    updateGeometry();
+    Relayout();
+}
+
 QString ElidedLabel::PlainToolTip(const QString& Text)
 {
-    return Text.isEmpty() ? QString() : Qt::convertFromPlainText(Text, Qt::WhiteSpaceNormal);
+    if (Text.isEmpty())
+        return QString();
+    // A tooltip is as wide as its longest unbreakable run: give long runs invisible breaks.
+    QString Breakable;
+    Breakable.reserve(Text.size() + Text.size() / LongestRun);
+    int Run = 0;
+    for (const QChar C : Text)
+    {
+        Run = C.isSpace() ? 0 : Run + 1;
+        if (Run > LongestRun)
+        {
+            Breakable += QChar(0x200B);
+            Run = 1;
+        }
+        Breakable += C;
+    }
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + Breakable.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 int ElidedLabel::PrefixWidth() const
@@ -53,22 +86,44 @@ int ElidedLabel::PrefixWidth() const
     return qCeil(Doc.idealWidth());
 }
 
+int ElidedLabel::Extra() const
+{
+    const QMargins M = contentsMargins();
+    return M.left() + M.right() + 2 * margin();
+}
+
+bool ElidedLabel::NeedsBreak(int Width) const
+{
+    if (!BreakAfterPrefix || Prefix.isEmpty() || Text.isEmpty())
+        return false;
+    return PrefixWidth() + fontMetrics().horizontalAdvance(OneLine(Text)) > Width - Extra();
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics FM(font());
     const int TextWidth = std::min(FM.horizontalAdvance(OneLine(Text)), FM.averageCharWidth() * PreferredChars);
-    const QMargins M = contentsMargins();
-    return QSize(PrefixWidth() + TextWidth + M.left() + M.right() + 2 * margin(),
-                 QLabel::minimumSizeHint().height());
+    return QSize(PrefixWidth() + TextWidth + Extra(), QLabel::minimumSizeHint().height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics FM(font());
-    const QMargins M = contentsMargins();
     const int Ellipsis = Text.isEmpty() ? 0 : FM.horizontalAdvance(QChar(0x2026));
-    return QSize(PrefixWidth() + Ellipsis + M.left() + M.right() + 2 * margin(),
-                 QLabel::minimumSizeHint().height());
+    const int Width = BreakAfterPrefix ? std::max(PrefixWidth(), Ellipsis) : PrefixWidth() + Ellipsis;
+    return QSize(Width + Extra(), QLabel::minimumSizeHint().height());
+}
+
+bool ElidedLabel::hasHeightForWidth() const
+{
+    return BreakAfterPrefix;
+}
+
+int ElidedLabel::heightForWidth(int Width) const
+{
+    const QMargins M = contentsMargins();
+    const int Lines = NeedsBreak(Width) ? 2 : 1;
+    return Lines * fontMetrics().height() + M.top() + M.bottom() + 2 * margin();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* Event)
@@ -90,11 +145,16 @@ void ElidedLabel::changeEvent(QEvent* Event)
 void ElidedLabel::Relayout()
 {
     const QString Line = OneLine(Text);
-    const int Room = std::max(0, contentsRect().width() - 2 * margin() - PrefixWidth());
+    const int Width = contentsRect().width() - 2 * margin();
+    const bool Break = NeedsBreak(width());
+    const int Room = std::max(0, Break ? Width : Width - PrefixWidth());
     const QString Shown = fontMetrics().elidedText(Line, Qt::ElideRight, Room);
+    if (Break != Broken)
+    {
+        Broken = Break;
+        updateGeometry();
+    }
     Elided = Shown != Line;
-    // Kept as typed: runs of blanks would fold in rich text.
-    QLabel::setText(Prefix + QStringLiteral("<span style=\"white-space:pre\">") + Shown.toHtmlEscaped() +
-                    QStringLiteral("</span>"));
+    QLabel::setText(Prefix + (Broken ? QStringLiteral("<br>") : QString()) + PlainSpan(Shown));
     setToolTip(Elided ? PlainToolTip(Text) : QString());
 }

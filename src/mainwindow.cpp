@@ -5,7 +5,11 @@
 #include "vorlanchooser.h"
 #include "vorlanview.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <cstdlib>
@@ -45,9 +49,13 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     connect(&RetireTimer, &QTimer::timeout, this, &MainWindow::DestroyRetiredViews);
 
     connect(AboutMenuItem, &QAction::triggered, this, [] { (new AboutDialog())->show(); });
+    // A chooser hidden behind other windows comes to the front, so the command always shows it.
     connect(NewMenuItem, &QAction::triggered, this, [] {
-        if (VorlanChooser::Instance)
-            VorlanChooser::Instance->show();
+        if (!VorlanChooser::Instance)
+            return;
+        VorlanChooser::Instance->show();
+        VorlanChooser::Instance->raise();
+        VorlanChooser::Instance->activateWindow();
     });
     connect(CreatePresetMenuItem, &QAction::triggered, this, &MainWindow::OnCreatePresetClicked);
     connect(DeletePresetMenuItem, &QAction::triggered, this, &MainWindow::OnDeletePresetClicked);
@@ -71,6 +79,20 @@ MainWindow::~MainWindow()
             Registry->DeleteSessionByGUID(Entry.first);
     Views.clear();
     RetiredViews.clear();
+}
+
+void MainWindow::closeEvent(QCloseEvent* Event)
+{
+    // With the others closed first, this one is the last window to close, and the event loop
+    // ends by the usual rule, so main tears everything down in its order.
+    QList<QPointer<QWidget>> Others;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window != this && Window->isVisible())
+            Others << Window;
+    for (const QPointer<QWidget>& Window : Others)
+        if (Window)
+            Window->close();
+    QMainWindow::closeEvent(Event);
 }
 
 VorlanView* MainWindow::AddView(Vorlan::Session* Sess)

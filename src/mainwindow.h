@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QCloseEvent;
 class VorlanView;
 
 class MainWindow : public QMainWindow, public Ui::MainWindowUI
@@ -29,6 +30,10 @@ public:
 
     // Null when the unit cannot be identified. The caller holds Sess's handle throughout.
     VorlanView* AddView(Vorlan::Session* Sess);
+
+protected:
+    // Closing the main window closes every window of the program, which ends the event loop.
+    void closeEvent(QCloseEvent* Event) override;
 
 private slots:
     void OnCreatePresetClicked();

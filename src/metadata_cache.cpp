@@ -14,8 +14,35 @@ std::unique_ptr<SessionHandle> HandleFor(const std::string& GUID)
 }
 } // namespace
 
+MetadataCache::Batch::Batch(MetadataCache& Cache) : Cache(Cache)
+{
+    std::lock_guard<std::mutex> Guard(Cache.Lock);
+    ++Cache.BatchDepth;
+}
+
+MetadataCache::Batch::~Batch()
+{
+    std::lock_guard<std::mutex> Guard(Cache.Lock);
+    if (--Cache.BatchDepth > 0)
+        return;
+    Cache.ListRead = false;
+    Cache.List.clear();
+    Cache.List.shrink_to_fit();
+}
+
 MetadataCache::MetadataCache(const std::string& GUID) : GUID(GUID)
 {
+}
+
+const std::vector<Vorlan::Asset>* MetadataCache::AssetList(Vorlan::Session& Session, std::vector<Vorlan::Asset>& Own)
+{
+    std::vector<Vorlan::Asset>& Target = BatchDepth > 0 ? List : Own;
+    if (BatchDepth == 0 || !ListRead)
+    {
+        ListRead = BatchDepth > 0;
+        ListReadOK = Session.GetAssets(Target) == Vorlan::VORLAN_STATUS_OK;
+    }
+    return ListReadOK ? &Target : nullptr;
 }
 
 bool MetadataCache::IsHit(const Vorlan::Asset& AssetObj) const
@@ -58,15 +85,16 @@ std::unique_ptr<Vorlan::AssetMetadata> MetadataCache::LookupAsset(const std::str
     if (!Handle)
         return nullptr;
 
-    std::vector<Vorlan::Asset> Assets;
-    if (Handle->GetSession()->GetAssets(Assets) != Vorlan::VORLAN_STATUS_OK)
+    std::lock_guard<std::mutex> Guard(Lock);
+    std::vector<Vorlan::Asset> Own;
+    const std::vector<Vorlan::Asset>* Assets = AssetList(*Handle->GetSession(), Own);
+    if (!Assets)
         return nullptr;
-    auto Found = std::find_if(Assets.begin(), Assets.end(),
+    auto Found = std::find_if(Assets->begin(), Assets->end(),
                               [&FullPath](const Vorlan::Asset& A) { return A.FullPath == FullPath; });
-    if (Found == Assets.end())
+    if (Found == Assets->end())
         return nullptr;
 
-    std::lock_guard<std::mutex> Guard(Lock);
     if (IsHit(*Found))
         return std::make_unique<Vorlan::AssetMetadata>(Data.at(FullPath).Metadata);
     return ReadAndStore(*Handle->GetSession(), *Found);

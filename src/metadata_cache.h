@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class MetadataCache
 {
@@ -15,6 +16,22 @@ public:
     {
         Vorlan::Asset AssetInfo;
         Vorlan::AssetMetadata Metadata;
+    };
+
+    // While one lives, the look-ups by path share one read of the unit's asset list, taken at
+    // the first of them: a redraw that shows several assets needs the list only once. Batches
+    // nest; the list goes with the outermost one. Only for work that processes no events, so
+    // the list cannot go stale under it.
+    class Batch
+    {
+    public:
+        explicit Batch(MetadataCache& Cache);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        MetadataCache& Cache;
     };
 
     explicit MetadataCache(const std::string& GUID);
@@ -31,11 +48,19 @@ public:
 
 private:
     bool IsHit(const Vorlan::Asset& AssetObj) const;
+    // With Lock held: the unit's asset list, read into Own outside a batch and once per batch
+    // within one; null when it cannot be read.
+    const std::vector<Vorlan::Asset>* AssetList(Vorlan::Session& Session, std::vector<Vorlan::Asset>& Own);
     // With Lock held: reads from the unit and files the result only when the read succeeds.
     std::unique_ptr<Vorlan::AssetMetadata> ReadAndStore(Vorlan::Session& Session, const Vorlan::Asset& AssetObj);
 
     // Held across the read from the unit; taken after the registry's lock.
     std::mutex Lock;
     std::unordered_map<std::string, MDMember> Data;
+    // The open batches, and the list that they share once read (with whether the read succeeded).
+    int BatchDepth = 0;
+    bool ListRead = false;
+    bool ListReadOK = false;
+    std::vector<Vorlan::Asset> List;
     const std::string GUID;
 };

@@ -140,6 +140,21 @@ QRect PlayHeadWidget::HeadArea(int32_t AtHead) const
 
 void PlayHeadWidget::RepaintChanges()
 {
+    RepaintDifferences();
+    if (RecheckPending)
+        return;
+    RecheckPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            RecheckPending = false;
+            RepaintDifferences();
+        },
+        Qt::QueuedConnection);
+}
+
+void PlayHeadWidget::RepaintDifferences()
+{
     Picture Now = CurrentPicture();
     if (HasShown && Now == Shown)
         return;
@@ -420,6 +435,11 @@ void PlayHeadWidget::OnRightClick(const QPoint& LocalPos)
     connect(TrimEndItem, &QAction::triggered, this, [this, Time] { OnTrimEndClick(Time); });
     connect(ResetTrimItem, &QAction::triggered, this, [this] { emit ResetTrim(); });
     connect(SeekItem, &QAction::triggered, this, [this, Time] { OnSeekClick(Time); });
+
+    // The pointer goes to the menu, which shows its own time; a time code left above the bar
+    // would stay there for good once the pointer has left the widget through the menu.
+    SetHoverTimeCode(nullptr, nullptr);
+    update();
 
     // Nothing of this widget is touched after the modal loop: it may be gone by then.
     Menu.exec(mapToGlobal(LocalPos));

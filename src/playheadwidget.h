@@ -103,8 +103,11 @@ private:
     Picture CurrentPicture() const;
     // The head's picture and the bar where the played part ends, for a head at AtHead.
     QRect HeadArea(int32_t AtHead) const;
-    // Asks for a repaint of what differs from the picture shown: nothing, the way the head went, or all.
+    // A setter's repaint: at once for what differs now, and again once the caller is done, so
+    // that a head shown or hidden right after the setter is painted as well.
     void RepaintChanges();
+    // Asks for a repaint of what differs from the picture shown: nothing, the way the head went, or all.
+    void RepaintDifferences();
 
     void DrawBarPortions();
     void DrawGrabbers();
@@ -129,6 +132,7 @@ private:
     // code that only moves the head then repaints just its way, not the whole antialiased bar.
     Picture Shown;
     bool HasShown = false;
+    bool RecheckPending = false;
 
     bool TrimStartDown = false;
     bool TrimEndDown = false;

@@ -2,13 +2,17 @@
 
 #include "assetbrowser.h"
 #include "common.h"
-#include "returnkeyclaim.h"
+#include "elidedlabel.h"
+#include "popupkeyguard.h"
 #include "sessionmanager.h"
 #include "simulator.h"
+#include "windowplacement.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -17,6 +21,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QString>
+#include <QTextDocument>
 #include <QTime>
 #include <QtGlobal>
 
@@ -27,25 +32,42 @@
 namespace
 {
 
-// Text from the unit goes into rich text escaped, so it shows as written.
-QString Escaped(const std::string& Text)
+// Text from the unit goes into rich text escaped, so it shows as written. With Fit given it is
+// also elided to a room of its own, so no text from the unit sets the panel's size.
+QString Escaped(const std::string& Text, const QFontMetrics* Fit = nullptr, Qt::TextElideMode Mode = Qt::ElideRight)
 {
-    return QString::fromStdString(Text).toHtmlEscaped();
+    QString Shown = QString::fromStdString(Text);
+    if (Fit)
+        Shown = Fit->elidedText(Shown, Mode, Fit->averageCharWidth() * 36);
+    return Shown.toHtmlEscaped();
 }
 
-QString AssetInfoText(const Vorlan::AssetMetadata& Metadata)
+QString AssetInfoText(const Vorlan::AssetMetadata& Metadata, const QFont* Font = nullptr)
 {
-    QString Text = "<i>" + Escaped(Metadata.FilePath) + "</i><br/><br/>";
+    QFont Italic = Font ? *Font : QFont();
+    Italic.setItalic(true);
+    const QFontMetrics PathFit(Italic);
+    const QFontMetrics Fit(Font ? *Font : QFont());
+    // The middle of a path goes, so its file name stays in sight.
+    QString Text = "<i>" + Escaped(Metadata.FilePath, Font ? &PathFit : nullptr, Qt::ElideMiddle) + "</i><br/><br/>";
     Text += "<b>TRT:</b> " + QTime(0, 0).addMSecs(Metadata.Duration).toString(QStringLiteral("hh:mm:ss")) + "<br/>";
     Text += "<b>Audio Channels:</b> " + QString::number(Metadata.AChannels) + "<br/>";
     if (Metadata.ASampleRate != 0)
         Text += "<b>Audio Sample Rate:</b> " + QString::number(Metadata.ASampleRate) + "<br/>";
     Text += "<b>Resolution:</b> " + QString::number(Metadata.Resolution.Width) + "x" +
             QString::number(Metadata.Resolution.Height) + "<br/>";
-    Text += "<b>Codec:</b> " + Escaped(Metadata.VideoFormat);
+    Text += "<b>Codec:</b> " + Escaped(Metadata.VideoFormat, Font ? &Fit : nullptr);
     if (Metadata.AChannels != 0)
-        Text += "<b>/</b>" + Escaped(Metadata.AudioFormat);
+        Text += "<b>/</b>" + Escaped(Metadata.AudioFormat, Font ? &Fit : nullptr);
     return Text;
+}
+
+// The whole information as plain text, for the tooltip of a panel whose texts were cut.
+QString PlainInfoText(const Vorlan::AssetMetadata& Metadata)
+{
+    QTextDocument Doc;
+    Doc.setHtml(AssetInfoText(Metadata));
+    return Doc.toPlainText();
 }
 
 } // namespace
@@ -59,15 +81,27 @@ PlayerPanelWidget::PlayerPanelWidget(Vorlan::Player PlayerNum, MetadataCache* MD
     if (const std::unique_ptr<Vorlan::PlayerRange> Range(Vorlan::GetPlayerRange(OurPlayer)); Range)
         PlayerLabel->setText(QString(Simulator::PLAYERLABELTEXT) + QString::number(Range->first));
 
+    ShowCanvas(MDCache, Canvas);
+}
+
+void PlayerPanelWidget::ShowCanvas(MetadataCache* MDCache, Vorlan::CanvasInfo* InCanvas)
+{
+    Canvas = InCanvas;
     if (Canvas && MDCache && !Canvas->Assets.empty())
     {
         if (const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache->LookupAsset(Canvas->Assets.front().FullPath))
         {
-            AssetInfoLabel->setText(AssetInfoText(*Metadata));
+            const QFont Font = AssetInfoLabel->font();
+            const QString Text = AssetInfoText(*Metadata, &Font);
+            AssetInfoLabel->setText(Text);
+            AssetInfoLabel->setToolTip(Text == AssetInfoText(*Metadata) ? QString()
+                                                                        : ElidedLabel::PlainToolTip(PlainInfoText(*Metadata)));
+            setEnabled(true);
             return;
         }
     }
     AssetInfoLabel->clear();
+    AssetInfoLabel->setToolTip(QString());
     setEnabled(false);
 }
 
@@ -99,6 +133,14 @@ int32_t LeadingNumber(const QString& Text)
     return static_cast<int32_t>(Number);
 }
 
+// A text that the operator left as it was loaded keeps the stored bytes: a round trip through
+// the box would change bytes that are no UTF-8.
+std::string TextOf(const QLineEdit* Box, const std::string& Loaded)
+{
+    const QString Text = Box->text();
+    return Text == QString::fromStdString(Loaded) ? Loaded : Text.toStdString();
+}
+
 // The fade box counts whole seconds. A stored fade is rounded to the nearest second (halves
 // up), and a fade that is not 0 shows at least 1 s, so loading and saving never drops it.
 int FadeSecondsOf(int32_t FadeOutMS)
@@ -118,6 +160,7 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
 {
     setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":icons/icon.png")));
+    WindowPlacement::OpenOverMainWindow(this);
 
     auto* SaveS = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WindowShortcut);
     SaveS->setObjectName("SaveS");
@@ -138,8 +181,8 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
             Save();
     });
     connect(CloseS, &QShortcut::activated, this, Close);
-    // Return in the open link list picks an entry; it must not save the preset as well.
-    new ReturnKeyClaim(LinkSelect->view());
+    // A key in an open list picks or closes the list only; it neither saves nor closes the builder.
+    PopupKeyGuard::Install();
     connect(CloseButton, &QPushButton::clicked, this, Close);
     connect(CreateButton, &QPushButton::clicked, this, Save);
 
@@ -164,6 +207,9 @@ PresetBuilder::PresetBuilder(const std::string& GUID, MetadataCache& MDCache)
     });
     connect(PresetNameBox, &QLineEdit::textChanged, this,
             [this](const QString& Text) { CreateButton->setEnabled(!Text.isEmpty()); });
+    connect(LinkSelect, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int Index) {
+        LinkSelect->setToolTip(Index > 0 ? LinkSelect->itemData(Index, Qt::ToolTipRole).toString() : QString());
+    });
     // Only the operator's choice: refills and redraws do not count.
     connect(LinkSelect, QOverload<int>::of(&QComboBox::activated), this, [this](int) { UnlistedLink = 0; });
 
@@ -192,6 +238,8 @@ void PresetBuilder::SetPreset(const Vorlan::Preset& InPreset)
         VRLN_ERROR("Unable to obtain session!");
         return;
     }
+    // The panels and the panes look up their assets in one read of the unit's list.
+    const MetadataCache::Batch OneAssetRead(MDCache);
 
     Vorlan::KonaHardwareState HWState;
     if (Handle->GetSession()->GetKonaHardwareState(HWState) != Vorlan::VORLAN_STATUS_OK)
@@ -222,9 +270,13 @@ void PresetBuilder::SetPreset(const Vorlan::Preset& InPreset)
         Padded->Canvases.push_back(Filler);
     }
 
+    // A choice still pending in the browser was meant for a canvas of the preset shown before,
+    // whether or not the simulator keeps that canvas's pane.
+    disconnect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, this, nullptr);
     // The simulator's panes point into the old preset until it is given the new one.
     const std::unique_ptr<Vorlan::Preset> Old = std::move(CurPreset);
     CurPreset = std::move(Padded);
+    MessageLabel->clear();
     RedrawFromPreset();
     SimWidget->SetPreset(CurPreset.get(), nullptr, false);
 }
@@ -254,10 +306,17 @@ void PresetBuilder::RedrawFromPreset()
 
 void PresetBuilder::RedrawPlayerPanels()
 {
-    for (const std::unique_ptr<PlayerPanelWidget>& Panel : Panels)
-        PlayerPanelsLayout->removeWidget(Panel.get());
-    Panels.clear();
+    const MetadataCache::Batch OneAssetRead(MDCache);
 
+    // Each panel in the order it is made: its player number, its canvas when it is the canvas's
+    // first player, and whether it is the canvas's last.
+    struct PanelPlace
+    {
+        uint32_t Player;
+        Vorlan::CanvasInfo* Canvas;
+        bool Last;
+    };
+    std::vector<PanelPlace> Places;
     for (uint32_t C = 0; C < CurPreset->Canvases.size(); ++C)
     {
         const std::unique_ptr<Vorlan::PlayerRange> Range(CurPreset->GetPlayerRangeForCanvas(C));
@@ -266,29 +325,63 @@ void PresetBuilder::RedrawPlayerPanels()
         // Player numbers beyond the player bits have no panel.
         const uint32_t Last = std::min<uint32_t>(Range->second, 32);
         for (uint32_t P = Range->first; P >= 1 && P <= Last; ++P)
-        {
-            auto Panel = std::make_unique<PlayerPanelWidget>(static_cast<Vorlan::Player>(1u << (P - 1)), &MDCache,
-                                                             P == Range->first ? &CurPreset->Canvases[C] : nullptr);
-            // At its player number's place, so the panels stand in player order where the ranges allow.
-            const int Place = static_cast<int>(std::min<uint32_t>(P, static_cast<uint32_t>(PlayerPanelsLayout->count())));
-            PlayerPanelsLayout->insertWidget(Place, Panel.get(), P == Range->second ? 1 : 0, Qt::AlignLeft);
-            Panels.push_back(std::move(Panel));
-        }
+            Places.push_back({P, P == Range->first ? &CurPreset->Canvases[C] : nullptr, P == Range->second});
+    }
+
+    // The same players in the same places: the panels show their canvases again instead of being
+    // made anew, which costs each its form and its styling.
+    const bool Unchanged =
+        Places.size() == PanelPlayers.size() &&
+        std::equal(Places.begin(), Places.end(), PanelPlayers.begin(),
+                   [](const PanelPlace& Place, const std::pair<uint32_t, bool>& Shown) {
+                       return Place.Player == Shown.first && Place.Last == Shown.second;
+                   });
+    if (Unchanged)
+    {
+        for (size_t I = 0; I < Places.size(); ++I)
+            Panels[I]->ShowCanvas(&MDCache, Places[I].Canvas);
+        return;
+    }
+
+    for (const std::unique_ptr<PlayerPanelWidget>& Panel : Panels)
+        PlayerPanelsLayout->removeWidget(Panel.get());
+    Panels.clear();
+    PanelPlayers.clear();
+    for (const PanelPlace& Place : Places)
+    {
+        auto Panel = std::make_unique<PlayerPanelWidget>(static_cast<Vorlan::Player>(1u << (Place.Player - 1)), &MDCache,
+                                                         Place.Canvas);
+        // At its player number's place, so the panels stand in player order where the ranges allow.
+        const int At = static_cast<int>(std::min<uint32_t>(Place.Player, static_cast<uint32_t>(PlayerPanelsLayout->count())));
+        PlayerPanelsLayout->insertWidget(At, Panel.get(), Place.Last ? 1 : 0, Qt::AlignLeft);
+        Panels.push_back(std::move(Panel));
+        PanelPlayers.emplace_back(Place.Player, Place.Last);
     }
 }
 
 void PresetBuilder::UpdateCachedPresets(std::vector<Vorlan::Preset>&& Presets)
 {
     // The link on show is shown again when its preset is still listed.
-    const QString Shown = LinkSelect->currentText();
-    const int32_t ShownLink = Shown == NoLinkText ? UnlistedLink : LeadingNumber(Shown);
+    const int32_t ShownLink = ChosenLink();
 
     LinkSelect->clear();
     LinkSelect->addItem(NoLinkText);
     for (const Vorlan::Preset& P : Presets)
-        LinkSelect->addItem(LinkEntryText(P));
+    {
+        // The box keeps its width whatever the names; the whole entry is in its tooltip.
+        const QString Entry = LinkEntryText(P);
+        LinkSelect->addItem(Entry);
+        LinkSelect->setItemData(LinkSelect->count() - 1, ElidedLabel::PlainToolTip(Entry), Qt::ToolTipRole);
+    }
     CachedPresets = Presets;
     ShowLink(ShownLink);
+}
+
+int32_t PresetBuilder::ChosenLink() const
+{
+    // A box not yet filled shows no entry; it stands for the loaded link as "None" does.
+    const QString Text = LinkSelect->currentText();
+    return LinkSelect->currentIndex() < 0 || Text == NoLinkText ? UnlistedLink : LeadingNumber(Text);
 }
 
 void PresetBuilder::ShowLink(int32_t Link)
@@ -316,7 +409,8 @@ void PresetBuilder::OnPaneClicked(Simulator::SimulatorPaneWidget* Widgy)
         Cfg.Canvas->Assets.clear();
         Widgy->LoadButtonStates(Simulator::SimButtonStates());
         Widgy->SetConfig(Cfg);
-        KeepFormAndRedraw();
+        // The form is the operator's; only the panels show the canvases.
+        RedrawPlayerPanels();
         return;
     }
 
@@ -324,7 +418,8 @@ void PresetBuilder::OnPaneClicked(Simulator::SimulatorPaneWidget* Widgy)
     disconnect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, nullptr, nullptr);
     const QPointer<Simulator::SimulatorPaneWidget> Pane(Widgy);
     connect(BrowserDialog.get(), &AssetBrowser::ItemsChosen, this, [this, Pane](const QStringList& Selection) {
-        // A later load rebuilt the simulator while the browser was open: the pane is gone.
+        // Each load drops this connection, also when it keeps the pane for another canvas; a
+        // pane that the simulator deleted meanwhile is not touched.
         if (Pane)
             OnAssetsChosen(Pane, Selection);
     });
@@ -335,9 +430,11 @@ void PresetBuilder::OnAssetsChosen(Simulator::SimulatorPaneWidget* Pane, const Q
 {
     if (Selection.isEmpty())
         return;
+    // The choice, the pane and the panels see the unit's assets of one moment.
+    const MetadataCache::Batch OneAssetRead(MDCache);
     const Simulator::SimulatorPaneConfig Cfg = Pane->GetCfg();
     Cfg.Canvas->Assets.clear();
-    const std::string Path = qs2cs(Selection.first());
+    const std::string Path = Selection.first().toStdString();
 
     const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache.LookupAsset(Path);
     if (!Metadata)
@@ -348,46 +445,63 @@ void PresetBuilder::OnAssetsChosen(Simulator::SimulatorPaneWidget* Pane, const Q
     Vorlan::AttachAssetToCanvas(Vorlan::VORLAN_ECALIGN_SCALED_CENTERED, Path, Metadata->Resolution, *Cfg.Canvas);
     Pane->SetConfig(Cfg);
     BrowserDialog->hide();
-    KeepFormAndRedraw();
-}
-
-void PresetBuilder::KeepFormAndRedraw()
-{
-    // What the operator has typed since the load is kept, not replaced by the loaded values.
-    WriteFormInto(*CurPreset);
-    RedrawFromPreset();
+    RedrawPlayerPanels();
 }
 
 void PresetBuilder::WriteFormInto(Vorlan::Preset& P) const
 {
-    P.Name = qs2cs(PresetNameBox->text());
-    P.Notes = qs2cs(NotesBox->text());
+    P.Name = TextOf(PresetNameBox, CurPreset->Name);
+    P.Notes = TextOf(NotesBox, CurPreset->Notes);
     P.Loop = LoopForeverCheck->isChecked() ? -1 : LoopSpin->value();
     // The box counts seconds.
     P.FadeOutMS = FadeCheck->isChecked() ? FadeSpin->value() * 1000 : 0;
     P.FreezeAtEnd = FreezeCheck->isChecked();
-    const QString LinkText = LinkSelect->currentText();
-    P.Link = LinkText == NoLinkText ? UnlistedLink : LeadingNumber(LinkText);
+    P.Link = ChosenLink();
     if (P.FreezeAtEnd)
         P.Loop = 0;
 }
 
 std::unique_ptr<Vorlan::Preset> PresetBuilder::CompilePreset()
 {
-    auto Compiled = std::make_unique<Vorlan::Preset>(*CurPreset);
+    return CompilePresetOnto(*CurPreset);
+}
+
+std::unique_ptr<Vorlan::Preset> PresetBuilder::CompilePresetOnto(const Vorlan::Preset& Current)
+{
+    auto Compiled = std::make_unique<Vorlan::Preset>(Current);
+    Compiled->Canvases = CurPreset->Canvases;
     WriteFormInto(*Compiled);
 
-    // Canvases without an asset (fillers and emptied ones) are not part of the preset.
+    // Empty canvases after the last one with an asset (fillers and emptied ones) are not part
+    // of the preset. An empty one before it keeps its place, so every clip stays on the output
+    // where it was placed.
     std::vector<Vorlan::CanvasInfo>& Canvases = Compiled->Canvases;
-    Canvases.erase(std::remove_if(Canvases.begin(), Canvases.end(),
-                                  [](const Vorlan::CanvasInfo& C) { return C.Assets.empty(); }),
-                   Canvases.end());
-    for (uint32_t I = 0; I < Canvases.size(); ++I)
-        Canvases[I].Index = I;
+    const auto LastFilled = std::find_if(Canvases.rbegin(), Canvases.rend(),
+                                         [](const Vorlan::CanvasInfo& C) { return !C.Assets.empty(); });
+    Canvases.erase(LastFilled.base(), Canvases.end());
 
     if (Compiled->TabDisplayOrder.empty())
         Compiled->TabDisplayOrder.emplace(0, Vorlan::TabOrdering(0, 0));
     if (Compiled->Volume.empty())
         Compiled->Volume.assign(NUM_KONA_AUDIO_CHANNELS, std::numeric_limits<uint16_t>::max());
     return Compiled;
+}
+
+void PresetBuilder::ShowProblem(const QString& Text)
+{
+    MessageLabel->setText(Text);
+    ShowInFront();
+}
+
+void PresetBuilder::ShowInFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void PresetBuilder::TurnIntoNewPreset()
+{
+    CurPreset->PK = 0;
 }

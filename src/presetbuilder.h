@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AssetBrowser;
@@ -32,6 +33,8 @@ public:
     // PlayerNum is one player bit; Canvas is the canvas of which it is the first output, or null.
     PlayerPanelWidget(Vorlan::Player PlayerNum, MetadataCache* MDCache, Vorlan::CanvasInfo* Canvas);
     ~PlayerPanelWidget() override;
+    // Shows Canvas, or nothing, as a new panel of the same player would.
+    void ShowCanvas(MetadataCache* MDCache, Vorlan::CanvasInfo* Canvas);
 
 private:
     Vorlan::Player OurPlayer;
@@ -51,6 +54,15 @@ public:
 
     // Built from the preset being edited and the form; the preset being edited stays as it is.
     std::unique_ptr<Vorlan::Preset> CompilePreset();
+    // The builder's own fields (name, notes, loop, fade, freeze, link, canvases and their
+    // assets) over Current: every other field is Current's, so changes made on the unit since
+    // the load are kept.
+    std::unique_ptr<Vorlan::Preset> CompilePresetOnto(const Vorlan::Preset& Current);
+    // Shows the window again, in front, with its content and Text in its message line.
+    void ShowProblem(const QString& Text);
+    void ShowInFront();
+    // The preset being edited becomes a new one: the next save creates it.
+    void TurnIntoNewPreset();
     // The link choices, from the unit's preset list; the list is copied.
     void UpdateCachedPresets(std::vector<Vorlan::Preset>&& Presets);
 
@@ -72,7 +84,8 @@ private:
     void OnAssetsChosen(Simulator::SimulatorPaneWidget* Pane, const QStringList& Selection);
     // Shows Link in the link box when its preset is listed, else "None" standing for it.
     void ShowLink(int32_t Link);
-    void KeepFormAndRedraw();
+    // The link that the box stands for.
+    int32_t ChosenLink() const;
 
     std::string GUID;
     std::unique_ptr<Vorlan::Preset> CurPreset;
@@ -80,6 +93,8 @@ private:
     Simulator::SimulatorWidget* SimWidget = nullptr;
     std::vector<Vorlan::Preset> CachedPresets;
     std::vector<std::unique_ptr<PlayerPanelWidget>> Panels;
+    // Per panel: its player number and whether it is the last of its canvas.
+    std::vector<std::pair<uint32_t, bool>> PanelPlayers;
     MetadataCache& MDCache;
     // The link that "None" stands for while the box shows it for a preset that is not listed;
     // 0 once the operator chooses an entry, so a "None" chosen by the operator removes the link.

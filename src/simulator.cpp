@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "common.h"
+#include "elidedlabel.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -105,6 +106,22 @@ std::vector<Vorlan::PinnedAsset> PlaceOnCopy(EasyCanvasAlignment Alignment, cons
     return std::move(Copy.Assets);
 }
 
+void ReleaseIfOwned(Vorlan::Preset* Preset, Vorlan::PresetState* State, bool Owned)
+{
+    if (!Owned)
+        return;
+    delete Preset;
+    delete State;
+}
+
+// The pane's tooltip: the asset's path as it is, never read as markup.
+QString PaneToolTip(const Vorlan::CanvasInfo& Canvas)
+{
+    if (Canvas.Assets.empty())
+        return QStringLiteral("No asset");
+    return ElidedLabel::PlainToolTip(QString::fromStdString(Canvas.Assets.front().FullPath));
+}
+
 } // namespace
 
 bool SimButtonStates::operator==(const SimButtonStates& Other) const
@@ -173,6 +190,18 @@ SimulatorPaneWidget::~SimulatorPaneWidget() = default;
 
 void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
 {
+    ShowConfig(Cfg, false, true);
+}
+
+void SimulatorPaneWidget::ShowAsNew(const SimulatorPaneConfig& Cfg, bool KeepOpenList)
+{
+    ShowConfig(Cfg, true, KeepOpenList);
+}
+
+void SimulatorPaneWidget::ShowConfig(const SimulatorPaneConfig& Cfg, bool AsNew, bool KeepOpenList)
+{
+    if (AsNew && !KeepOpenList)
+        SizingBox->hidePopup();
     const Vorlan::Size2D& Dimensions = Cfg.Canvas->CanvasCfg.Dimensions;
     ResLabel->setText(QStringLiteral("%1x%2").arg(Dimensions.Width).arg(Dimensions.Height));
 
@@ -203,7 +232,10 @@ void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
     SimLabelsWidget->setMaximumWidth(Scaled.width());
 
     CurCfg = Cfg;
-    LoadButtonStatesFromPreset();
+    // Set once, to what is shown in the end: the controls emit nothing that could be sent.
+    SimButtonStates States; // a new pane's: Native, no arrow
+    if (RecognisePlacement(States) || AsNew)
+        LoadButtonStates(States);
 
     ClearButton->setHidden(CurCfg.ReadOnly);
     if (CurCfg.CurPresetState)
@@ -212,6 +244,11 @@ void SimulatorPaneWidget::SetConfig(const SimulatorPaneConfig& Cfg)
         SizingBox->setEnabled(!Playing);
         SizingBox->setToolTip(Playing ? QStringLiteral("Scale mode cannot be changed while the preset is running.")
                                       : QStringLiteral("Click to change scale mode"));
+    }
+    else if (AsNew)
+    {
+        SizingBox->setEnabled(true);
+        SizingBox->setToolTip(QStringLiteral("Set sizing mode"));
     }
 }
 
@@ -245,22 +282,30 @@ void SimulatorPaneWidget::LoadButtonStates(const SimButtonStates& States)
 
 void SimulatorPaneWidget::LoadButtonStatesFromPreset()
 {
+    SimButtonStates States;
+    if (RecognisePlacement(States))
+        LoadButtonStates(States);
+}
+
+bool SimulatorPaneWidget::RecognisePlacement(SimButtonStates& Out) const
+{
     const Vorlan::CanvasInfo& Canvas = *CurCfg.Canvas;
     if (Canvas.Assets.empty())
-        return;
+        return false;
     const Vorlan::PinnedAsset& Stored = Canvas.Assets.front();
     const std::unique_ptr<Vorlan::AssetMetadata> Metadata = MDCache.LookupAsset(Stored.FullPath);
     if (!Metadata)
-        return;
+        return false;
     for (const auto& Row : GetSizingMaps().first)
     {
         const std::vector<Vorlan::PinnedAsset> Placed = PlaceOnCopy(Row.first, Stored.FullPath, Metadata->Resolution, Canvas);
         if (!Placed.empty() && Placed.front().PinnedCoords == Stored.PinnedCoords)
         {
-            LoadButtonStates(Row.second);
-            return;
+            Out = Row.second;
+            return true;
         }
     }
+    return false;
 }
 
 void SimulatorPaneWidget::ApplySizingFromButtonStates(const SimButtonStates& States, const std::string& AssetPath)
@@ -325,6 +370,9 @@ void SimulatorPaneWidget::PlaceFromControls()
     if (CurCfg.Canvas->Assets.empty())
         return;
     const std::string Path = FirstAssetPath(); // outlives the canvas change
+    // The placement and whoever redraws for it (the builder's panels) share one read of the
+    // unit's asset list.
+    const MetadataCache::Batch OneAssetRead(MDCache);
     ApplySizingFromButtonStates(GetButtonStates(), Path);
     emit SizingChanged(this);
 }
@@ -347,29 +395,57 @@ SimulatorWidget::SimulatorWidget(QWidget* Parent, MetadataCache& MDCache, bool R
 SimulatorWidget::~SimulatorWidget()
 {
     // The panes point into the preset, so they go before it.
-    qDeleteAll(Children);
-    Children.clear();
-    ReleasePreset();
-}
-
-void SimulatorWidget::ReleasePreset()
-{
-    if (!OwnedPreset)
-        return;
-    delete CurPreset;
-    delete CurPresetState;
-    CurPreset = nullptr;
-    CurPresetState = nullptr;
+    DeletePanes();
+    ReleaseIfOwned(CurPreset, CurPresetState, OwnedPreset);
 }
 
 bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* InPState, bool OwnedPreset)
 {
-    qDeleteAll(Children);
-    Children.clear();
-    ReleasePreset();
+    Vorlan::Preset* const OldPreset = CurPreset;
+    Vorlan::PresetState* const OldState = CurPresetState;
+    const bool OwnedOld = this->OwnedPreset;
     CurPreset = InPreset;
     CurPresetState = InPState;
     this->OwnedPreset = OwnedPreset;
+
+    std::vector<SimulatorPaneConfig> Configs;
+    const bool Shown = InPreset && BuildSimulatorPaneConfigs(ReadOnly, Configs);
+
+    // Building and styling new panes costs far more than showing the new canvases in the old
+    // ones: the unit view redraws its simulator with every refresh of its table, and the
+    // builder with every load. The builder drops a choice pending for a pane at each load, so
+    // a kept pane cannot receive one meant for the canvas it showed before.
+    if (Shown && Grid)
+    {
+        // Panes beyond the new canvases are put aside, hidden and out of the row, for a later
+        // preset with more; one comes back only with a canvas of its own (AddPane).
+        while (Children.size() > Configs.size())
+        {
+            SimulatorPaneWidget* Pane = Children.back();
+            Children.pop_back();
+            Grid->removeWidget(Pane);
+            Pane->hide();
+            Spares.push_back(Pane);
+        }
+        // An open mode list stays open while the view redraws its preset; a choice in it made
+        // for another preset's canvas would place this one's asset. A load of the builder
+        // replaces the operator's work, so it closes the list as a new pane would.
+        const bool SamePreset = ReadOnly && OldPreset && OldPreset->PK == InPreset->PK;
+        for (size_t I = 0; I < Children.size(); ++I)
+        {
+            Children[I]->ShowAsNew(Configs[I], SamePreset);
+            Children[I]->setToolTip(PaneToolTip(*Configs[I].Canvas));
+        }
+        ReleaseIfOwned(OldPreset, OldState, OwnedOld);
+        for (size_t I = Children.size(); I < Configs.size(); ++I)
+            AddPane(Configs[I]);
+        VRLN_DEBUG("Success");
+        return true;
+    }
+
+    // The panes point into the old preset, so they go first.
+    DeletePanes();
+    ReleaseIfOwned(OldPreset, OldState, OwnedOld);
 
     // Deleting the old layout also takes it off the widget.
     Grid = std::make_unique<QGridLayout>();
@@ -381,30 +457,52 @@ bool SimulatorWidget::SetPreset(Vorlan::Preset* InPreset, Vorlan::PresetState* I
         VRLN_DEBUG("Called with no preset");
         return true;
     }
-
-    std::vector<SimulatorPaneConfig> Configs;
-    if (!BuildSimulatorPaneConfigs(ReadOnly, Configs))
+    if (!Shown)
     {
         VRLN_WARN("Failed to build pane configs");
         return false;
     }
-
     for (const SimulatorPaneConfig& Cfg : Configs)
+        AddPane(Cfg);
+    VRLN_DEBUG("Success");
+    return true;
+}
+
+void SimulatorWidget::DeletePanes()
+{
+    qDeleteAll(Children);
+    Children.clear();
+    qDeleteAll(Spares);
+    Spares.clear();
+}
+
+void SimulatorWidget::AddPane(const SimulatorPaneConfig& Cfg)
+{
+    SimulatorPaneWidget* Pane = nullptr;
+    const bool Spare = !Spares.empty();
+    if (Spare)
     {
-        auto* Pane = new SimulatorPaneWidget(Cfg, MDCache);
+        Pane = Spares.back();
+        Spares.pop_back();
+        Pane->ShowAsNew(Cfg);
+    }
+    else
+    {
+        Pane = new SimulatorPaneWidget(Cfg, MDCache);
         if (!ReadOnly)
             connect(Pane, SIGNAL(Clicked(Simulator::SimulatorPaneWidget*)), parentWidget(),
                     SLOT(OnPaneClicked(Simulator::SimulatorPaneWidget*)));
-        connect(Pane, &SimulatorPaneWidget::SizingChanged, this, [this] { emit SizingChanged(); });
-        Pane->setToolTip(Cfg.Canvas->Assets.empty() ? QStringLiteral("No asset")
-                                                    : QString::fromStdString(Cfg.Canvas->Assets.front().FullPath));
-        // Aligned to the top as well: otherwise the row takes the height of its smallest pane
-        // and a taller pane (a landscape canvas beside a single one) loses its label strip.
-        Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft | Qt::AlignTop);
-        Children.push_back(Pane);
+        // The index is read when the signal comes: a kept pane may show another canvas by then.
+        connect(Pane, &SimulatorPaneWidget::SizingChanged, this,
+                [this](SimulatorPaneWidget* Us) { emit SizingChanged(Us->GetCfg().Canvas->Index); });
     }
-    VRLN_DEBUG("Success");
-    return true;
+    Pane->setToolTip(PaneToolTip(*Cfg.Canvas));
+    // Aligned to the top as well: otherwise the row takes the height of its smallest pane
+    // and a taller pane (a landscape canvas beside a single one) loses its label strip.
+    Grid->addWidget(Pane, 0, static_cast<int>(Cfg.Canvas->Index), Qt::AlignLeft | Qt::AlignTop);
+    if (Spare)
+        Pane->show();
+    Children.push_back(Pane);
 }
 
 Vorlan::Preset* SimulatorWidget::GetPreset() const

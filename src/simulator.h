@@ -71,6 +71,10 @@ public:
     ~SimulatorPaneWidget() override;
 
     void SetConfig(const SimulatorPaneConfig& Cfg);
+    // Shows Cfg as a pane newly made for it would, keeping the widgets: where recognition finds
+    // nothing the controls read Native with no arrow, and the mode list is closed unless
+    // KeepOpenList.
+    void ShowAsNew(const SimulatorPaneConfig& Cfg, bool KeepOpenList = false);
     const SimulatorPaneConfig& GetCfg() const;
 
     SimButtonStates GetButtonStates();
@@ -92,6 +96,9 @@ private:
     void OnArrowClicked(QPushButton* Button);
     void OnSizingModeChanged();
     void OnClearClicked();
+    void ShowConfig(const SimulatorPaneConfig& Cfg, bool AsNew, bool KeepOpenList);
+    // The controls of the canvas's stored placement; false when it is not recognised.
+    bool RecognisePlacement(SimButtonStates& Out) const;
     // Places the asset as the controls now say and reports it.
     void PlaceFromControls();
     std::string FirstAssetPath() const;
@@ -101,9 +108,11 @@ private:
 };
 
 // The canvas simulator: the panes of one preset in a row, by canvas Index. Read-only
-// in the unit view (it owns the copies it is handed there); editable in the preset
-// builder, whose slot OnPaneClicked(Simulator::SimulatorPaneWidget*) then receives
-// each pane's clicks: the editable simulator's parent widget must be the builder.
+// in the unit view (it owns the copies it is handed there); editable in the preset builder,
+// whose slot OnPaneClicked(Simulator::SimulatorPaneWidget*) then receives each pane's clicks:
+// the editable simulator's parent widget must be the builder. Both keep their panes from one
+// SetPreset to the next and show the new canvases in them as new panes would, so a receiver of
+// Clicked must not take a pane for the canvas it showed before.
 class SimulatorWidget : public QWidget
 {
     Q_OBJECT
@@ -119,16 +128,22 @@ public:
     std::unique_ptr<std::vector<SimulatorPaneConfig>> GetPaneConfigs() const;
 
 signals:
-    void SizingChanged();
+    // The placement on the canvas with this Index changed.
+    void SizingChanged(uint CanvasIndex);
 
 private:
     bool BuildSimulatorPaneConfigs(bool ReadOnly, std::vector<SimulatorPaneConfig>& Out);
-    void ReleasePreset();
+    // A pane for Cfg at the end of the row: a spare one when there is one.
+    void AddPane(const SimulatorPaneConfig& Cfg);
+    void DeletePanes();
 
     std::unique_ptr<QGridLayout> Grid;
     Vorlan::Preset* CurPreset = nullptr;
     Vorlan::PresetState* CurPresetState = nullptr;
     std::vector<SimulatorPaneWidget*> Children;
+    // Hidden panes, out of the row, that a preset with more canvases takes before new ones
+    // are made. They point into presets since let go.
+    std::vector<SimulatorPaneWidget*> Spares;
     MetadataCache& MDCache;
     const bool ReadOnly;
     bool OwnedPreset = false;

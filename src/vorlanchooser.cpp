@@ -3,6 +3,7 @@
 #include "common.h"
 #include "include/libvorlan.h"
 #include "mainwindow.h"
+#include "popupkeyguard.h"
 #include "sessionmanager.h"
 
 #include <QHeaderView>
@@ -95,6 +96,7 @@ VorlanChooser::VorlanChooser(MainWindow* MainWin) : QWidget(nullptr), MainWin(Ma
     auto* ConnectShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WindowShortcut);
     ConnectShortcut->setObjectName(QStringLiteral("ConnectShortcut"));
     connect(ConnectShortcut, &QShortcut::activated, this, &VorlanChooser::OnConnectClicked);
+    PopupKeyGuard::Install();
     connect(ConnectButton, &QPushButton::clicked, this, &VorlanChooser::OnConnectClicked);
     connect(VorlanIPBox, &QLineEdit::returnPressed, this, &VorlanChooser::OnConnectClicked);
     connect(VorlanFinderList, &QTreeWidget::itemPressed, this, &VorlanChooser::OnVorlanSelected);
@@ -198,20 +200,18 @@ void VorlanChooser::OnConnectClicked()
         ~Done() { Flag = false; }
     } ClearWhenDone{Connecting};
 
-    const std::string IP = VorlanIPBox->text().toUtf8().toStdString();
+    const QString Typed = VorlanIPBox->text();
+    StatusLabel->clear();
+    const std::string IP = Typed.toUtf8().toStdString();
     // Held across AddView and the hide, so the registry stays locked while the view is built.
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->CreateSessionByIP(IP);
     if (!Handle)
-        return;
-    MainWin->AddView(Handle->GetSession());
-    // The main window may have been closed meanwhile; hiding the chooser would then
-    // leave the process running with no window at all.
-    if (!MainWin->isVisible())
     {
-        MainWin->show();
-        MainWin->raise();
-        MainWin->activateWindow();
+        // Without a word the failed attempt would look like a hang. The label shows plain text.
+        StatusLabel->setText(QStringLiteral("Could not connect to \"%1\".").arg(Typed));
+        return;
     }
+    MainWin->AddView(Handle->GetSession());
     hide();
     Handle.reset();
 }

@@ -4,8 +4,10 @@
 #include "common.h"
 #include "elidedlabel.h"
 #include "playheadwidget.h"
+#include "popupkeyguard.h"
 #include "presetbuilder.h"
 #include "simulator.h"
+#include "windowplacement.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -206,6 +208,7 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(TakeS, &QShortcut::activated, this, &VorlanView::OnEnterKeyPressed);
     connect(TakeS2, &QShortcut::activated, this, &VorlanView::OnEnterKeyPressed);
     connect(EndS, &QShortcut::activated, this, &VorlanView::OnEndPressed);
+    PopupKeyGuard::Install();
 
     connect(ScrubBar, &PlayHeadWidget::ScrubBarMoved, this, &VorlanView::OnScrubMoved);
     connect(ScrubBar, &PlayHeadWidget::TrimStartMoved, this, &VorlanView::OnTrimStartMoved);
@@ -277,6 +280,9 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     connect(PresetDialog.get(), &PresetBuilder::CreateClicked, this, &VorlanView::OnCreatorDone);
     connect(PresetDialog.get(), &PresetBuilder::CloseClicked, this, [this] { PresetDialog->SetPreset(Vorlan::Preset()); });
 
+    // The video panel is narrow: a name goes below "Preset:" there rather than being cut at once.
+    for (ElidedLabel* Label : {CDPresetLabel, GotosPresetLabel, VideoPresetLabel})
+        Label->SetBreakAfterPrefix(true);
     UpdatePresetLabels(Vorlan::Preset());
     UpdateAssetsLabel({});
 
@@ -840,13 +846,36 @@ void VorlanView::AcceptPresetStates()
         AcceptPresets(Presets);
 }
 
-void VorlanView::OnSizingChanged()
+void VorlanView::OnSizingChanged(uint32_t CanvasIndex)
 {
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
     if (!Handle || !Handle->GetSession())
         return;
-    if (const Vorlan::Preset* P = Simulator->GetPreset())
-        Handle->GetSession()->UpdatePreset(*P);
+    const Vorlan::Preset* Shown = Simulator->GetPreset();
+    if (!Shown || CanvasIndex >= Shown->Canvases.size() || Shown->Canvases[CanvasIndex].Assets.empty())
+        return;
+    const Vorlan::PinnedAsset& Placed = Shown->Canvases[CanvasIndex].Assets.front();
+
+    // The simulator's copy dates from the last redraw, which the unit may have refused since:
+    // sending it would undo what changed on the unit meanwhile. Only the placement is taken.
+    const std::unique_ptr<Vorlan::Preset> Current = LookupPreset(Handle->GetSession(), Shown->PK);
+    if (!Current)
+    {
+        VRLN_WARN("Preset " << Shown->PK << " could not be read; its placement is not sent");
+        return;
+    }
+    const auto Target = std::find_if(Current->Canvases.begin(), Current->Canvases.end(),
+                                     [CanvasIndex](const Vorlan::CanvasInfo& C) { return C.Index == CanvasIndex; });
+    // The placement was made for that asset on a canvas of that size.
+    if (Target == Current->Canvases.end() || Target->Assets.size() != 1 ||
+        Target->Assets.front().FullPath != Placed.FullPath ||
+        Target->CanvasCfg.Dimensions != Shown->Canvases[CanvasIndex].CanvasCfg.Dimensions)
+    {
+        VRLN_WARN("Canvas " << CanvasIndex << " of preset " << Shown->PK << " changed on the unit; its placement is not sent");
+        return;
+    }
+    Target->Assets.front().PinnedCoords = Placed.PinnedCoords;
+    Handle->GetSession()->UpdatePreset(*Current);
 }
 
 std::unordered_map<int, Vorlan::PresetState> VorlanView::GetPresetStates(Vorlan::Session* Sess)
@@ -1028,8 +1057,11 @@ void VorlanView::OnPresetSelected()
 
 void VorlanView::ToggleCreatePreset()
 {
-    PresetDialog->setVisible(!PresetDialog->isVisible());
-    PresetDialog->SetPreset(Vorlan::Preset());
+    // A shown builder may hold work that sits behind the main window: it comes to the front
+    // as it is.
+    if (!PresetDialog->isVisible())
+        PresetDialog->SetPreset(Vorlan::Preset());
+    PresetDialog->ShowInFront();
 }
 
 void VorlanView::EditSelectedPreset()
@@ -1038,7 +1070,7 @@ void VorlanView::EditSelectedPreset()
     if (!P)
         return;
     PresetDialog->SetPreset(*P);
-    PresetDialog->show();
+    PresetDialog->ShowInFront();
 }
 
 void VorlanView::OnCreatorDone()
@@ -1046,12 +1078,42 @@ void VorlanView::OnCreatorDone()
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
     if (!Handle || !Handle->GetSession())
         return;
-    const std::unique_ptr<Vorlan::Preset> C = PresetDialog->CompilePreset();
-    const Vorlan::StatusCode Status =
-        C->PK != 0 ? Handle->GetSession()->UpdatePreset(*C) : Handle->GetSession()->CreatePreset(*C);
-    // A refused update reads the same.
+    Vorlan::Session* Sess = Handle->GetSession();
+    std::unique_ptr<Vorlan::Preset> C = PresetDialog->CompilePreset();
+    Vorlan::StatusCode Status = Vorlan::VORLAN_STATUS_FAILED;
+    QString Problem = QStringLiteral("The unit refused the preset, so it was not saved.");
+    if (C->PK == 0)
+        Status = Sess->CreatePreset(*C);
+    else
+    {
+        // Marks, trims, levels and order may have changed on the unit since the edit began:
+        // the builder's fields go over the unit's current copy.
+        std::vector<Vorlan::Preset> Presets;
+        if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
+            Problem = QStringLiteral("The unit did not answer, so the preset was not saved.");
+        else if (const auto Current = std::find_if(Presets.begin(), Presets.end(),
+                                                   [PK = C->PK](const Vorlan::Preset& P) { return P.PK == PK; });
+                 Current == Presets.end())
+        {
+            // Deleted meanwhile: not brought back unasked.
+            PresetDialog->TurnIntoNewPreset();
+            Problem = QStringLiteral("The unit no longer has this preset, so it was not saved. Save again to "
+                                     "create it as a new preset.");
+        }
+        else
+        {
+            C = PresetDialog->CompilePresetOnto(*Current);
+            Status = Sess->UpdatePreset(*C);
+        }
+    }
     if (Status != Vorlan::VORLAN_STATUS_OK)
+    {
+        // A refused update reads the same.
         std::cerr << "Failed to create preset with Name " << C->Name << std::endl;
+        // The operator's work stays, and the builder says why.
+        PresetDialog->ShowProblem(Problem);
+        return;
+    }
     PresetDialog->SetPreset(Vorlan::Preset());
 }
 
@@ -1925,6 +1987,8 @@ namespace
 {
 
 constexpr qint64 ScanRepaintMS = 40;
+// How long the scan waits for the window system to show its window before it reads anyway.
+constexpr qint64 ScanMapWaitMS = 1000;
 
 QString AssetSizeText(int64_t Bytes)
 {
@@ -1946,6 +2010,7 @@ AssetsLoadingDialog::AssetsLoadingDialog() : QWidget(nullptr)
 {
     setupUi(this);
     PBar->setFormat("Asset %v of %m (%p%)");
+    WindowPlacement::OpenOverMainWindow(this);
 }
 
 AssetsLoadingDialog::~AssetsLoadingDialog() = default;
@@ -2204,6 +2269,12 @@ void VorlanView::InitialAssetScan()
     Dialog->SetTotal(static_cast<uint32_t>(Assets.size()));
     Dialog->show();
     QCoreApplication::processEvents();
+    // The window system maps a new window in its own time, and the reads below keep the event
+    // loop too busy to paint: until the window's first paint it would stay an empty box.
+    QElapsedTimer SinceShown;
+    SinceShown.start();
+    while (Dialog->isVisible() && !Dialog->testAttribute(Qt::WA_Mapped) && !SinceShown.hasExpired(ScanMapWaitMS))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     // The bar counts every asset, but painting it for each would cost more than the reads: a
     // count shows when the event pass after it comes ScanRepaintMS or more after the last one.

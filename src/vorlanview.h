@@ -296,8 +296,8 @@ private slots:
     void OnCreatorDone();
     void OnPresetRightClick(QPoint Loc);
     void RebuildTabOrderings();
-    // A pane of the read-only simulator changed its canvas's placement.
-    void OnSizingChanged();
+    // A pane of the read-only simulator changed the placement on the canvas with CanvasIndex.
+    void OnSizingChanged(uint32_t CanvasIndex);
 
 private:
     // Keep: bits that stay pending for a later pass.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <string>
@@ -31,6 +32,19 @@ inline const std::vector<HostileName>& HostileNames()
         {"40k chars", std::string(40000, 'n')},
     };
     return Names;
+}
+
+// A tooltip's text as the operator reads it, without the invisible break opportunities that
+// let a long run wrap.
+inline QString ToolTipText(const QString& Tip)
+{
+    if (!Qt::mightBeRichText(Tip))
+        return Tip;
+    QTextDocument Doc;
+    Doc.setHtml(Tip);
+    QString Text = Doc.toPlainText();
+    Text.remove(QChar(0x200B));
+    return Text;
 }
 
 // The table as QTest data: one row a name, in the QString column "Name" (NULs kept).

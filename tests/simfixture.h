@@ -3,17 +3,21 @@
 // own placements; and captured log lines.
 #pragma once
 
+#include "hostilenames.h"
 #include "metadata_cache.h"
 #include "sessionmanager.h"
 #include "simcontrol.h"
+#include "simulator.h"
 #include "streamcapture.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextDocument>
 #include <QtTest>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -106,6 +110,18 @@ inline Vorlan::Cube PlacementOf(const Vorlan::CanvasInfo& Canvas, Vorlan::EasyCa
     return Copy.Assets.empty() ? Vorlan::Cube() : Copy.Assets.front().PinnedCoords;
 }
 
+// The panes a simulator under Owner shows, in canvas order. Those out of its row are kept for a
+// later preset and point into one since let go, so they are never read.
+inline std::vector<Simulator::SimulatorPaneWidget*> ShownPanes(const QWidget& Owner)
+{
+    std::vector<Simulator::SimulatorPaneWidget*> Out;
+    for (Simulator::SimulatorPaneWidget* Pane : Owner.findChildren<Simulator::SimulatorPaneWidget*>())
+        if (const QLayout* Row = Pane->parentWidget()->layout(); Row && Row->indexOf(Pane) >= 0)
+            Out.push_back(Pane);
+    std::sort(Out.begin(), Out.end(), [](auto* A, auto* B) { return A->GetCfg().Canvas->Index < B->GetCfg().Canvas->Index; });
+    return Out;
+}
+
 inline QString CubeText(const Vorlan::Cube& C)
 {
     return QStringLiteral("(%1,%2 %3x%4 z%5 d%6)").arg(C.X).arg(C.Y).arg(C.Width).arg(C.Height).arg(C.Z).arg(C.Depth);
@@ -141,6 +157,12 @@ inline QString Shown(const QLabel* Label)
     QTextDocument Doc;
     Doc.setHtml(Label->text());
     return Doc.toPlainText();
+}
+
+// What a widget's tooltip shows the operator: Qt reads it as rich text when it looks like some.
+inline QString ShownTip(const QWidget* Widget)
+{
+    return ToolTipText(Widget->toolTip());
 }
 
 // Each log line Out received as "LEVEL function: message", without the file and line number.

@@ -1,4 +1,5 @@
 // The unit chooser against simulated units: the LAN list, the address box and connecting.
+#include "mainloop.h"
 #include "mainwindow.h"
 #include "sessionmanager.h"
 #include "simcontrol.h"
@@ -113,7 +114,7 @@ private slots:
     void doubleClickConnects();
     void doubleClickAcrossARefresh_data();
     void doubleClickAcrossARefresh();
-    void connectBringsBackTheMainWindow();
+    void mainWindowClosedMidConnectStaysClosed();
     void returnConnectsOnce_data();
     void returnConnectsOnce();
     void enterConnectsFromAddressBoxOnly();
@@ -416,19 +417,26 @@ void TestChooser::doubleClickAcrossARefresh()
     QVERIFY(!Chooser->isVisible());
 }
 
-void TestChooser::connectBringsBackTheMainWindow()
+void TestChooser::mainWindowClosedMidConnectStaysClosed()
 {
     Refresh();
-    Main->close();
-    QVERIFY(!Main->isVisible());
-    QTest::mouseClick(Chooser->ConnectButton, Qt::LeftButton);
+    bool ClosedMidConnect = false;
+    const bool Ended = LoopEndsAfter([&] {
+        // Closed from inside the event processing of the view that the connect builds.
+        QTimer::singleShot(0, Main.get(), [&] {
+            ClosedMidConnect = Registry->LiveHandleCount() > 0 && Main->VorlanTabs->count() == 0;
+            Main->close();
+        });
+        QTest::mouseClick(Chooser->ConnectButton, Qt::LeftButton);
+    });
+    QVERIFY(ClosedMidConnect);
 
-    // The window that holds the new tab is back, in front; otherwise no window would be left.
-    QVERIFY(!Chooser->isVisible());
-    QVERIFY(Main->isVisible());
+    // The chooser went with the main window and the connect brought no window back, so the
+    // program's event loop ended.
+    QVERIFY(Ended);
+    QCOMPARE(VisibleTopLevels(), 0);
     QCOMPARE(TabTitles(), QStringList{Q(IPA) + ":Alpha"});
-    QTRY_COMPARE(QApplication::activeWindow(), Main.get());
-    QCOMPARE(VisibleTopLevels(), 1);
+    QCOMPARE(Registry->LiveHandleCount(), 0);
 }
 
 void TestChooser::returnConnectsOnce_data()
@@ -476,6 +484,8 @@ void TestChooser::failedConnect_data()
     QTest::newRow("blank after the address") << Q(IPC) + " " << Fault::NONE;
     QTest::newRow("nobody there") << "127.1.0.99" << Fault::NONE;
     QTest::newRow("not an address") << "stage left!" << Fault::NONE;
+    QTest::newRow("markup") << "<b>stage</b> &amp; <font color=red>left</font>" << Fault::NONE;
+    QTest::newRow("very long") << QString(10000, QLatin1Char('9')) << Fault::NONE;
     QTest::newRow("unit off line") << Q(IPC) << Fault::OFFLINE;
     QTest::newRow("unit without GUID") << Q(IPC) << Fault::EMPTY_GUID;
 }
@@ -492,19 +502,27 @@ void TestChooser::failedConnect()
     // Nothing selected, so no refresh fills the box behind the test's back.
     Chooser->VorlanIPBox->setText(Typed);
     const int Windows = VisibleTopLevels();
+    const QSize Smallest = Chooser->minimumSizeHint();
+    QCOMPARE(Chooser->StatusLabel->text(), QString());
 
     QTest::mouseClick(Chooser->ConnectButton, Qt::LeftButton);
     QVERIFY(Chooser->isVisible());
     QCOMPARE(Chooser->VorlanIPBox->text(), Typed);
+    // The chooser says what failed, the typed address as typed, and grows no wider.
+    QVERIFY(Chooser->StatusLabel->isVisible());
+    QCOMPARE(Chooser->StatusLabel->textFormat(), Qt::PlainText);
+    QCOMPARE(Chooser->StatusLabel->text(), QStringLiteral("Could not connect to \"%1\".").arg(Typed));
+    QCOMPARE(Chooser->minimumSizeHint().width(), Smallest.width());
     QCOMPARE(Main->VorlanTabs->count(), 0);
     QCOMPARE(VorlanSim::SessionCount(IPC), 0);
     QCOMPARE(VisibleTopLevels(), Windows);
     QCOMPARE(Registry->LiveHandleCount(), 0);
 
-    // The operator may simply try again.
+    // The operator may simply try again; the old message does not stay for the next showing.
     Chooser->VorlanIPBox->setText(Q(IPA));
     QTest::mouseClick(Chooser->ConnectButton, Qt::LeftButton);
     QCOMPARE(TabTitles(), QStringList{Q(IPA) + ":Alpha"});
+    QCOMPARE(Chooser->StatusLabel->text(), QString());
 }
 
 void TestChooser::connectWhileConnectingIsIgnored_data()

@@ -4,6 +4,7 @@
 #include "hostilenames.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -15,6 +16,10 @@ private slots:
     void ShowsNamesAsPlainText_data() { AddHostileNameRows(); }
     void ShowsNamesAsPlainText();
     void ElidesToItsRoomAndBack();
+    void BreaksAfterThePrefixWhereNarrow_data();
+    void BreaksAfterThePrefixWhereNarrow();
+    void ToolTipKeepsTextAndWraps_data() { AddHostileNameRows(); }
+    void ToolTipKeepsTextAndWraps();
 };
 
 namespace
@@ -26,6 +31,7 @@ QString Rendered(const QLabel& Label)
     Doc.setHtml(Label.text());
     return Doc.toPlainText();
 }
+
 } // namespace
 
 void TestElidedLabel::ShowsNamesAsPlainText()
@@ -53,9 +59,7 @@ void TestElidedLabel::ShowsNamesAsPlainText()
     {
         QVERIFY(Shown.endsWith(QChar(0x2026)));
         QVERIFY(Expected.startsWith(Shown.chopped(1)));
-        QTextDocument Tip;
-        Tip.setHtml(Label->toolTip());
-        QCOMPARE(Tip.toPlainText().size(), Name.size());
+        QCOMPARE(ToolTipText(Label->toolTip()), Name);
     }
     else
     {
@@ -87,6 +91,66 @@ void TestElidedLabel::ElidesToItsRoomAndBack()
     QTRY_VERIFY(!Label->IsElided());
     QCOMPARE(Rendered(*Label), Name);
     QVERIFY(Label->toolTip().isEmpty());
+}
+
+void TestElidedLabel::BreaksAfterThePrefixWhereNarrow_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<int>("Width");
+    QTest::addColumn<bool>("Broken");
+    QTest::addColumn<bool>("Elided");
+    QTest::newRow("fits beside") << QStringLiteral("Intro") << 400 << false << false;
+    QTest::newRow("fits below") << QStringLiteral("Intro") << 0 << true << false;
+    QTest::newRow("too long below") << QString(300, QLatin1Char('W')) << 150 << true << true;
+}
+
+void TestElidedLabel::BreaksAfterThePrefixWhereNarrow()
+{
+    QFETCH(QString, Name);
+    QFETCH(int, Width);
+    QFETCH(bool, Broken);
+    QFETCH(bool, Elided);
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Label = new ElidedLabel;
+    Label->SetBreakAfterPrefix(true);
+    Layout->addWidget(Label);
+    Layout->addStretch();
+    Label->SetElidedText(QStringLiteral("<b>Preset:</b> "), Name);
+    // 0: just room for the name alone, so not for "Preset:" beside it.
+    if (Width == 0)
+        Width = Label->fontMetrics().horizontalAdvance(Name) + 2 * Layout->contentsMargins().left() + 4;
+    Window.resize(Width, 200);
+    Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window));
+
+    QTRY_COMPARE(Label->IsBroken(), Broken);
+    QCOMPARE(Label->IsElided(), Elided);
+    const QString Shown = Rendered(*Label);
+    if (Broken)
+    {
+        QVERIFY2(Shown.startsWith(QStringLiteral("Preset:")), qPrintable(Shown));
+        // The name stands on its own line, as tall as the layout gave it room for.
+        QCOMPARE(Shown.count(QChar::LineSeparator) + Shown.count(QLatin1Char('\n')), 1);
+        QVERIFY(Label->height() >= 2 * Label->fontMetrics().height());
+    }
+    if (!Elided)
+        QVERIFY2(Shown.endsWith(Name), qPrintable(Shown));
+    QVERIFY(Window.minimumSizeHint().width() < 150);
+}
+
+void TestElidedLabel::ToolTipKeepsTextAndWraps()
+{
+    QFETCH(QString, Name);
+    const QString Tip = ElidedLabel::PlainToolTip(Name);
+    QCOMPARE(ToolTipText(Tip), Name);
+    // Shown as a tooltip shows rich text: wrapped, so no run sets its width.
+    QLabel Shown;
+    Shown.setWordWrap(true);
+    Shown.setText(Tip);
+    QCOMPARE(Shown.textFormat(), Qt::AutoText);
+    QVERIFY(Qt::mightBeRichText(Tip));
+    QVERIFY2(Shown.minimumSizeHint().width() < 1000, qPrintable(QString::number(Shown.minimumSizeHint().width())));
 }
 
 QTEST_MAIN(TestElidedLabel)

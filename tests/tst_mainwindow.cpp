@@ -2,19 +2,25 @@
 // (also from inside a view's own event processing), menus and the About window.
 #include "aboutdialog.h"
 #include "common.h"
+#include "mainloop.h"
 #include "mainwindow.h"
+#include "presetbuilder.h"
+#include "simulator.h"
 #include "sessionmanager.h"
 #include "simcontrol.h"
 #include "vorlanchooser.h"
 #include "vorlanview.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -106,6 +112,10 @@ private slots:
     void powerCommandsReachTheCurrentUnitOnly();
     void connectMenuShowsTheChooser();
     void aboutTwiceGivesTwoWindows();
+    void closingTheMainWindowEndsTheProgram();
+    void windowsOpenOverTheMainWindow_data();
+    void windowsOpenOverTheMainWindow();
+    void loadingWindowPaintsBeforeTheScanReads();
 
 private:
     // What the chooser does: the new session's handle spans AddView.
@@ -128,6 +138,24 @@ private:
         QWidget* Button = Main->VorlanTabs->tabBar()->tabButton(Idx, QTabBar::RightSide);
         QVERIFY(Button);
         QTest::mouseClick(Button, Qt::LeftButton);
+    }
+    // The class names of the windows on screen, sorted.
+    static QStringList VisibleWindows()
+    {
+        QStringList Names;
+        for (QWidget* Widget : QApplication::topLevelWidgets())
+            if (Widget->isVisible())
+                Names << QString::fromLatin1(Widget->metaObject()->className());
+        Names.sort();
+        return Names;
+    }
+    // Each view has its own; with one view connected, the only one.
+    static PresetBuilder* Builder()
+    {
+        for (QWidget* Widget : QApplication::topLevelWidgets())
+            if (auto* B = qobject_cast<PresetBuilder*>(Widget))
+                return B;
+        return nullptr;
     }
     QList<AboutDialog*> AboutWindows() const
     {
@@ -485,9 +513,15 @@ void TestMainWindow::connectMenuShowsTheChooser()
     QVERIFY(!Chooser->isVisible());
     Main->NewMenuItem->trigger();
     QVERIFY(Chooser->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), Chooser.get());
     const QRect Where = Chooser->geometry();
+
+    // A chooser left open behind the main window comes to the front where it was.
+    Main->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), Main.get());
     Main->NewMenuItem->trigger();
     QVERIFY(Chooser->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), Chooser.get());
     QCOMPARE(Chooser->geometry(), Where);
 }
 
@@ -520,6 +554,182 @@ void TestMainWindow::aboutTwiceGivesTwoWindows()
     Second->close();
     QVERIFY(Second);
     QVERIFY(!Second->isVisible());
+}
+
+void TestMainWindow::closingTheMainWindowEndsTheProgram()
+{
+    VorlanView* View = Connect(IPA);
+    QVERIFY(View);
+    // One of every window that the program opens besides the main window.
+    Main->CreatePresetMenuItem->trigger();
+    PresetBuilder* Creator = Builder();
+    QVERIFY(Creator && Creator->isVisible());
+    // A click on one of the new preset's empty canvases opens the builder's asset browser.
+    const auto Panes = Creator->findChildren<Simulator::SimulatorPaneWidget*>();
+    QVERIFY(!Panes.isEmpty());
+    QTest::mouseClick(Panes.first(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(View->AssetImportButton, Qt::LeftButton);
+    Main->AboutMenuItem->trigger();
+    Main->NewMenuItem->trigger();
+    QCOMPARE(VisibleWindows(), (QStringList{"AboutDialog", "AssetBrowser", "AssetBrowser", "MainWindow",
+                                            "PresetBuilder", "VorlanChooser"}));
+
+    // As main runs it: the event loop ends by itself once the main window is closed.
+    QVERIFY(LoopEndsAfter([this] { Main->close(); }));
+    QCOMPARE(VisibleWindows(), QStringList());
+}
+
+void TestMainWindow::windowsOpenOverTheMainWindow_data()
+{
+    QTest::addColumn<QString>("Which");
+    QTest::newRow("about") << "AboutDialog";
+    QTest::newRow("preset builder") << "PresetBuilder";
+    QTest::newRow("asset browser") << "AssetBrowser";
+    QTest::newRow("builder's asset browser") << "builder's AssetBrowser";
+    QTest::newRow("loading window") << "AssetsLoadingDialog";
+}
+
+void TestMainWindow::windowsOpenOverTheMainWindow()
+{
+    QFETCH(QString, Which);
+
+    // Away from the screen's corner, with room around it on the small test screen.
+    const QRect Screen = Main->screen()->availableGeometry();
+    QRect Where(QPoint(), QSize(360, 260));
+    Where.moveCenter(Screen.center() + QPoint(20, 10));
+    Main->setGeometry(Where);
+    QTRY_COMPARE(Main->frameGeometry().center(), Where.center());
+
+    // The window as it is when first shown.
+    QPointer<QWidget> Opened;
+    bool Found = false;
+    QRect AtShow;
+    const auto Find = [&](const char* ClassName) {
+        for (QWidget* Widget : QApplication::topLevelWidgets())
+            if (Widget->isVisible() && Widget != Opened && Widget->inherits(ClassName))
+            {
+                Opened = Widget;
+                Found = true;
+                AtShow = Widget->frameGeometry();
+            }
+    };
+    if (Which == "AssetsLoadingDialog")
+    {
+        // The loading window lives only while the new view scans, which processes events.
+        QTimer Look;
+        connect(&Look, &QTimer::timeout, this, [&] {
+            Find("AssetsLoadingDialog");
+            if (Found)
+                Look.stop();
+        });
+        Look.start(0);
+        QVERIFY(Connect(IPA));
+    }
+    else if (Which == "AboutDialog")
+    {
+        Main->AboutMenuItem->trigger();
+        Find("AboutDialog");
+    }
+    else
+    {
+        VorlanView* View = Connect(IPA);
+        QVERIFY(View);
+        PresetBuilder* B = Builder();
+        QVERIFY(B);
+        // The form's size is too big for the small test screen either way; at its smallest
+        // it is too wide only.
+        B->resize(B->minimumSizeHint());
+        QVERIFY(B->height() <= Screen.height());
+        if (Which == "AssetBrowser")
+            QTest::mouseClick(View->AssetImportButton, Qt::LeftButton);
+        else
+            Main->CreatePresetMenuItem->trigger();
+        Find("PresetBuilder");
+        if (Which == "builder's AssetBrowser")
+        {
+            const auto Panes = B->findChildren<Simulator::SimulatorPaneWidget*>();
+            QVERIFY(!Panes.isEmpty());
+            QTest::mouseClick(Panes.first(), Qt::LeftButton, {}, QPoint(2, 2));
+        }
+        if (Which != "PresetBuilder")
+            Find("AssetBrowser");
+    }
+    QVERIFY2(Found, qPrintable(Which));
+    // Centred on the main window along each side that the screen can hold; a side too long for
+    // the screen starts at its edge.
+    if (AtShow.width() <= Screen.width())
+        QCOMPARE(AtShow.center().x(), Where.center().x());
+    else
+        QCOMPARE(AtShow.left(), Screen.left());
+    if (AtShow.height() <= Screen.height())
+        QCOMPARE(AtShow.center().y(), Where.center().y());
+    else
+        QCOMPARE(AtShow.top(), Screen.top());
+
+    // Once placed, a window stays where the operator leaves it.
+    if (Which == "PresetBuilder" || Which == "AssetBrowser")
+    {
+        const QPoint Moved = Opened->pos() + QPoint(-30, -20);
+        Opened->move(Moved);
+        Opened->hide();
+        Opened->show();
+        QCOMPARE(Opened->pos(), Moved);
+    }
+}
+
+void TestMainWindow::loadingWindowPaintsBeforeTheScanReads()
+{
+    // A window system that maps a new window only once the program waits for its events: the
+    // loading window's first expose is held back until the event loop would block.
+    class LateMapping : public QObject
+    {
+    public:
+        LateMapping()
+        {
+            qApp->installEventFilter(this);
+            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (Held && !Released)
+                {
+                    Released = true;
+                    QMetaObject::invokeMethod(this, [this] { Expose(); }, Qt::QueuedConnection);
+                }
+            });
+        }
+        bool Released = false;
+        int ReadsAtFirstPaint = -1;
+
+    protected:
+        bool eventFilter(QObject* Watched, QEvent* Event) override
+        {
+            auto* Dialog = qobject_cast<AssetsLoadingDialog*>(Watched);
+            if (Event->type() == QEvent::Paint && Dialog && ReadsAtFirstPaint < 0)
+                ReadsAtFirstPaint = VorlanSim::CallCount(IPA, "ReadAssetMetadata");
+            if (Event->type() == QEvent::Expose && !Released && !Watched->isWidgetType())
+                for (QWidget* Widget : QApplication::topLevelWidgets())
+                    if (qobject_cast<AssetsLoadingDialog*>(Widget) && Widget->windowHandle() == Watched)
+                    {
+                        Held = Widget->windowHandle();
+                        return true;
+                    }
+            return false;
+        }
+
+    private:
+        void Expose()
+        {
+            if (!Held)
+                return;
+            QExposeEvent Event(QRegion(QRect(QPoint(), Held->size())));
+            QCoreApplication::sendEvent(Held, &Event);
+        }
+        QPointer<QWindow> Held;
+    } Mapping;
+
+    QVERIFY(Connect(IPA));
+    QCOMPARE(Unit(IPA, GUIDA, "Alpha").Assets.size(), size_t(3));
+    QCOMPARE(VorlanSim::CallCount(IPA, "ReadAssetMetadata"), 3);
+    QVERIFY(Mapping.Released);
+    QCOMPARE(Mapping.ReadsAtFirstPaint, 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -92,6 +92,8 @@ private slots:
     void refusedReadKeepsOlderEntry();
     void failuresGiveNull_data();
     void failuresGiveNull();
+    void batchSharesOneListRead_data();
+    void batchSharesOneListRead();
 
 private:
     std::unique_ptr<SessionManager> Registry;
@@ -311,6 +313,59 @@ void TestMetadataCache::failuresGiveNull()
     QCOMPARE(bool(Cache.LookupAsset(ReadyAsset())), AssetServed);
     QCOMPARE(MetadataReads(), Reads);
     QCOMPARE(Registry->LiveHandleCount(), 0);
+}
+
+void TestMetadataCache::batchSharesOneListRead_data()
+{
+    QTest::addColumn<QString>("Case");
+
+    QTest::newRow("look-ups by path") << "paths";
+    QTest::newRow("nested batches") << "nested";
+    QTest::newRow("list refused") << "refused";
+    QTest::newRow("path not on the unit") << "missing";
+}
+
+// Within a batch the look-ups by path read the unit's list once, at the first of them; after the
+// batch each reads it again, and sees the unit's changes.
+void TestMetadataCache::batchSharesOneListRead()
+{
+    QFETCH(QString, Case);
+    MetadataCache Cache(GUIDA);
+    if (Case == "refused")
+        VorlanSim::FailNext(IPA, "GetAssets", 1);
+    {
+        MetadataCache::Batch Outer(Cache);
+        QCOMPARE(ListReads(), 0);
+        if (Case == "missing")
+            QVERIFY(!Cache.LookupAsset(std::string("C:\\Assets\\missing.mov")));
+        const bool Served = Case != "refused";
+        QCOMPARE(bool(Cache.LookupAsset(ReadyPath)), Served);
+        {
+            std::unique_ptr<MetadataCache::Batch> Inner;
+            if (Case == "nested")
+                Inner = std::make_unique<MetadataCache::Batch>(Cache);
+            QCOMPARE(bool(Cache.LookupAsset(IncomingPath)), Served);
+            QCOMPARE(bool(Cache.LookupAsset(ReadyPath)), Served);
+        }
+        // A look-up by asset needs no list.
+        QCOMPARE(bool(Cache.LookupAsset(ReadyAsset())), true);
+        QCOMPARE(ListReads(), 1);
+        // Ingesting without a checksum, it is read from the unit at every look-up all the same.
+        QCOMPARE(MetadataReads(), Served ? 2 : 1);
+        QCOMPARE(bool(Cache.LookupAsset(IncomingPath)), Served);
+        QCOMPARE(ListReads(), 1);
+    }
+    QCOMPARE(Registry->LiveHandleCount(), 0);
+
+    Vorlan::Asset Replaced = ReadyAsset();
+    Replaced.Checksum = "c2";
+    VorlanSim::PutAsset(IPA, Replaced);
+    QVERIFY(Cache.LookupAsset(ReadyPath));
+    QCOMPARE(ListReads(), 2);
+    const int Reads = MetadataReads();
+    QVERIFY(Cache.LookupAsset(ReadyPath));
+    QCOMPARE(ListReads(), 3);
+    QCOMPARE(MetadataReads(), Reads);
 }
 
 QTEST_GUILESS_MAIN(TestMetadataCache)

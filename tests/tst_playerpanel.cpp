@@ -1,5 +1,7 @@
 // Player panels of the preset builder: the title, the asset information from the unit's
 // metadata, the disabled panels, and the check boxes that do nothing.
+#include "elidedlabel.h"
+#include "hostilenames.h"
 #include "presetbuilder.h"
 #include "simfixture.h"
 
@@ -80,6 +82,8 @@ private slots:
     void DisabledWithoutInformation_data();
     void DisabledWithoutInformation();
     void CheckBoxesOnlyToggle();
+    void UnitTextPlainAndContained_data();
+    void UnitTextPlainAndContained();
 
 private:
     Rig Bench;
@@ -199,6 +203,52 @@ void TestPlayerPanel::CheckBoxesOnlyToggle()
     QCOMPARE(CanvasText(C), Before);
     QCOMPARE(VorlanSim::CallCount(UnitIP, "GetAssets"), 0);
     QCOMPARE(VorlanSim::CallCount(UnitIP, "ReadAssetMetadata"), 0);
+}
+
+void TestPlayerPanel::UnitTextPlainAndContained_data()
+{
+    AddHostileNameRows();
+}
+
+// A path or codec name from the unit shows as written, and however long it is the panel stays
+// the size of one for an ordinary clip.
+void TestPlayerPanel::UnitTextPlainAndContained()
+{
+    QFETCH(QString, Name);
+    const std::string Path = "C:\\Assets\\" + Name.toStdString();
+    VorlanSim::UnitConfig U = Unit();
+    Vorlan::AssetMetadata& Meta = AddAsset(U, Path);
+    Meta.AChannels = 2;
+    Meta.Resolution = Size(1920, 1080);
+    Meta.VideoFormat = Name.toStdString();
+    Meta.AudioFormat = Name.toStdString();
+    Bench.Close();
+    QVERIFY(Bench.Open(U));
+
+    Vorlan::CanvasInfo Usual = CanvasWith(ClipNamed("with audio").Path);
+    PlayerPanelWidget Ordinary(Vorlan::VORLAN_PLAYER_1, Bench.Cache.get(), &Usual);
+    Vorlan::CanvasInfo C = CanvasWith(Path);
+    PlayerPanelWidget Panel(Vorlan::VORLAN_PLAYER_1, Bench.Cache.get(), &C);
+    QVERIFY(Panel.isEnabled());
+    QCOMPARE(Panel.minimumSizeHint().width(), Ordinary.minimumSizeHint().width());
+    QVERIFY(Panel.sizeHint().width() <= Ordinary.sizeHint().width() * 11 / 10);
+    QVERIFY(Panel.sizeHint().height() <= Ordinary.sizeHint().height() * 11 / 10);
+
+    // Shown as written, or with its middle cut and the whole in a plain tooltip.
+    const QString Shown = SimFixture::Shown(Panel.AssetInfoLabel);
+    const QString Full = QString::fromStdString(Path) + "\n\nTRT: 00:00:00\nAudio Channels: 2\nResolution: 1920x1080\nCodec: " +
+                         Name + "/" + Name;
+    auto Folded = [](QString T) { return T.replace(QChar(0x00a0), ' ').simplified(); };
+    const bool Cut = Shown.contains(QChar(0x2026));
+    if (Name.size() > 100)
+        QVERIFY(Cut);
+    if (!Cut)
+        QCOMPARE(Folded(Shown), Folded(Full));
+    else
+    {
+        QVERIFY(Shown.startsWith("C:\\Assets\\"));
+        QCOMPARE(Folded(ToolTipText(Panel.AssetInfoLabel->toolTip())), Folded(Full));
+    }
 }
 
 QTEST_MAIN(TestPlayerPanel)

@@ -138,6 +138,10 @@ private slots:
     void barPortions();
     void screenMatchesFreshPaint_data();
     void screenMatchesFreshPaint();
+    void headShownOrHiddenRightAfterASetter_data();
+    void headShownOrHiddenRightAfterASetter();
+    void hoverTextGoesWhenTheMenuOpens_data();
+    void hoverTextGoesWhenTheMenuOpens();
     void contextMenu_data();
     void contextMenu();
     void menuTrimMovesTrimPoint_data();
@@ -440,6 +444,93 @@ void TestPlayHeadWidget::screenMatchesFreshPaint()
     }
 }
 
+void TestPlayHeadWidget::headShownOrHiddenRightAfterASetter_data()
+{
+    QTest::addColumn<bool>("ShownBefore");
+    QTest::addColumn<QString>("Setter");
+
+    // The view sets the times, then whether the head shows, and asks for no repaint of its own.
+    for (const bool Shown : {true, false})
+    {
+        const char* Change = Shown ? "hidden" : "shown";
+        QTest::addRow("%s after the same trim", Change) << Shown << "same trim";
+        QTest::addRow("%s after the same times", Change) << Shown << "same times";
+        QTest::addRow("%s after the same running time", Change) << Shown << "same TRT";
+        QTest::addRow("%s after the head moved", Change) << Shown << "head moved";
+        QTest::addRow("%s after the trim moved", Change) << Shown << "trim moved";
+    }
+}
+
+void TestPlayHeadWidget::headShownOrHiddenRightAfterASetter()
+{
+    QFETCH(bool, ShownBefore);
+    QFETCH(QString, Setter);
+
+    ExampleTimeline T(ShownBefore);
+    QVERIFY(QTest::qWaitForWindowExposed(&T.Widget));
+    const auto OnScreen = [&T] {
+        return T.Widget.screen()->grabWindow(T.Widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto Fresh = [&T] { return T.Widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QTRY_COMPARE(OnScreen(), Fresh());
+
+    if (Setter == "same trim")
+        T.Widget.SetTrim(50000, 10000);
+    else if (Setter == "same times")
+        T.Widget.SetBaseTimes(60000, 30000);
+    else if (Setter == "same TRT")
+        T.Widget.SetTRT(60000);
+    else if (Setter == "head moved")
+        T.Widget.SetBaseTimes(60000, 29000);
+    else
+        T.Widget.SetTrim(45000, 10000);
+    T.Widget.SetShowPlayHead(!ShownBefore);
+
+    // The played part goes or comes without a further call, and the screen then shows what a
+    // paint of the whole widget gives.
+    const QString Played = QColor(ShownBefore ? Ahead : Elapsed).name();
+    QTRY_COMPARE(QColor(OnScreen().pixel(300, 30)).name(), Played);
+    QCOMPARE(OnScreen(), Fresh());
+}
+
+void TestPlayHeadWidget::hoverTextGoesWhenTheMenuOpens_data()
+{
+    QTest::addColumn<QString>("Choose");
+    QTest::newRow("menu closed") << QString();
+    QTest::newRow("trim start set") << QStringLiteral("Set trim start here");
+    QTest::newRow("trim reset") << QStringLiteral("Reset trim");
+}
+
+void TestPlayHeadWidget::hoverTextGoesWhenTheMenuOpens()
+{
+    QFETCH(QString, Choose);
+
+    ExampleTimeline T(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&T.Widget));
+    const auto TextOnScreen = [&T] {
+        QCoreApplication::processEvents();
+        const QImage Image = T.Widget.screen()->grabWindow(T.Widget.winId()).toImage();
+        for (int Y = 0; Y < 24; ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                if (QColor(Image.pixel(X, Y)).lightness() > 245)
+                    return true;
+        return false;
+    };
+    Move(T.Widget, QPoint(208, 30));
+    QVERIFY(TextOnScreen());
+
+    // The pointer goes into the menu and, once it has closed, is elsewhere: no move reaches
+    // the timeline again, only the time codes.
+    MenuProbe Probe;
+    Probe.Arm(Choose);
+    RightClick(T.Widget, QPoint(208, 30));
+    QVERIFY(Probe.SawMenu);
+    QVERIFY(!TextOnScreen());
+    T.Widget.SetBaseTimes(60000, 29000);
+    QCOMPARE(HoverText(T.Widget), QString());
+    QVERIFY(!TextOnScreen());
+}
+
 void TestPlayHeadWidget::contextMenu_data()
 {
     QTest::addColumn<int>("X");
@@ -539,6 +630,10 @@ void TestPlayHeadWidget::menuTrimMovesTrimPoint()
     Probe.Arm(Choose);
     RightClick(T.Widget, QPoint(MenuX, 30));
     QVERIFY(Probe.SawMenu);
+    // The time code went with the pointer into the menu; back over the bar, it counts from the
+    // new trim point.
+    QCOMPARE(HoverText(T.Widget), QString());
+    Move(T.Widget, QPoint(HoverX, 30));
     QCOMPARE(HoverText(T.Widget), After);
 }
 

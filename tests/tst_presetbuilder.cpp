@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -129,13 +130,19 @@ private slots:
     void linkChoices_data();
     void linkChoices();
     void returnInLinkList();
+    void oneAssetListReadPerRedraw_data();
+    void oneAssetListReadPerRedraw();
+    void loadIntoKeptPanes_data();
+    void loadIntoKeptPanes();
 
 private:
-    void Open()
+    // With Listed false the unit's preset list has not reached the builder yet.
+    void Open(bool Listed = true)
     {
         QVERIFY(Unit.Open(BuilderUnit()));
         Builder = std::make_unique<PresetBuilder>(UnitGUID, *Unit.Cache);
-        Builder->UpdateCachedPresets(Listed());
+        if (Listed)
+            Builder->UpdateCachedPresets(::Listed());
         VorlanSim::ResetCallCounts();
     }
     void Show()
@@ -145,14 +152,10 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(Builder.get()));
     }
 
-    // The panes in canvas order.
-    std::vector<Simulator::SimulatorPaneWidget*> Panes() const
-    {
-        QList<Simulator::SimulatorPaneWidget*> Found = Builder->findChildren<Simulator::SimulatorPaneWidget*>();
-        std::vector<Simulator::SimulatorPaneWidget*> Out(Found.begin(), Found.end());
-        std::sort(Out.begin(), Out.end(), [](auto* A, auto* B) { return A->GetCfg().Canvas->Index < B->GetCfg().Canvas->Index; });
-        return Out;
-    }
+    // The panes in the simulator's row, in canvas order. Those out of it are kept for a later
+    // preset and point into one since let go.
+    std::vector<Simulator::SimulatorPaneWidget*> Panes() const { return PanesOf(*Builder); }
+    static std::vector<Simulator::SimulatorPaneWidget*> PanesOf(const PresetBuilder& B) { return SimFixture::ShownPanes(B); }
     QStringList PaneCanvases() const
     {
         QStringList Out;
@@ -161,10 +164,11 @@ private:
         return Out;
     }
     // Each panel left to right: its title, stretch, whether it is enabled and shows asset information.
-    QStringList PanelTexts() const
+    QStringList PanelTexts() const { return PanelTextsOf(*Builder); }
+    static QStringList PanelTextsOf(const PresetBuilder& B)
     {
         QStringList Out;
-        QBoxLayout* Row = Builder->PlayerPanelsLayout;
+        QBoxLayout* Row = B.PlayerPanelsLayout;
         for (int I = 0; I < Row->count(); ++I)
         {
             auto* Panel = qobject_cast<PlayerPanelWidget*>(Row->itemAt(I)->widget());
@@ -179,6 +183,32 @@ private:
                        .arg(Panel->isEnabled() ? "" : " disabled")
                        .arg(Panel->AssetInfoLabel->text().isEmpty() ? "" : " info")
                        .arg(Row->itemAt(I)->alignment() == Qt::AlignLeft ? "" : " not left-aligned");
+        }
+        return Out;
+    }
+    // Everything each pane shows the operator, and the canvas it edits.
+    static QStringList PaneLooks(const PresetBuilder& B)
+    {
+        QStringList Out;
+        for (Simulator::SimulatorPaneWidget* Pane : PanesOf(B))
+        {
+            const Simulator::SimButtonStates S = Pane->GetButtonStates();
+            const auto* Box = Pane->findChild<QComboBox*>("SizingBox");
+            const auto* Picture = Pane->findChild<QWidget*>("PaneWidget");
+            const QRect At = Pane->geometry();
+            Out << QStringList{Outline(*Pane->GetCfg().Canvas), Shown(Pane->findChild<QLabel*>("PaneLabel")),
+                               Shown(Pane->findChild<QLabel*>("OutputsLabel")), Shown(Pane->findChild<QLabel*>("ResLabel")),
+                               QStringLiteral("picture %1x%2, %3 wide strip")
+                                   .arg(Picture->width())
+                                   .arg(Picture->height())
+                                   .arg(Pane->findChild<QWidget*>("SimLabelsWidget")->width()),
+                               QStringLiteral("at %1,%2 %3x%4").arg(At.x()).arg(At.y()).arg(At.width()).arg(At.height()),
+                               QStringLiteral("controls %1%2%3%4%5").arg(S.SizerBox).arg(S.Up).arg(S.Down).arg(S.Left).arg(S.Right),
+                               QString(Box->isEnabled() ? "mode box " : "mode box off ") + Box->toolTip() +
+                                   (Box->view()->isVisible() ? ", list open" : ""),
+                               Pane->findChild<QPushButton*>("ClearButton")->isHidden() ? "no clear" : "clear",
+                               ShownTip(Pane)}
+                       .join(" | ");
         }
         return Out;
     }
@@ -599,13 +629,15 @@ void TestPresetBuilder::chooserPlacesTheFirstFile()
     QCOMPARE(Panes()[2]->findChild<QComboBox*>("SizingBox")->currentIndex(), 1);
     QCOMPARE(PanelTexts()[2], QString("Player 3 stretch 1 info"));
 
-    // Saved, the two canvases with assets are numbered by their new places.
+    // Saved, each clip stays on its output: the empty canvas between them keeps its place, the
+    // one after the last clip is dropped.
     const std::unique_ptr<Vorlan::Preset> Out = Builder->CompilePreset();
-    QCOMPARE(Out->Canvases.size(), size_t(2));
+    QCOMPARE(Out->Canvases.size(), size_t(3));
     QCOMPARE(Out->Canvases[0].Assets.front().FullPath, Intro);
-    QCOMPARE(Out->Canvases[1].Assets.front().FullPath, First);
-    QCOMPARE(Out->Canvases[1].Index, 1u);
-    QCOMPARE(Out->Canvases[1].CanvasCfg.Dimensions.Width, 3840);
+    QCOMPARE(Outline(Out->Canvases[1]), Filler(1, 1920, 1080));
+    QCOMPARE(Out->Canvases[2].Assets.front().FullPath, First);
+    QCOMPARE(Out->Canvases[2].Index, 2u);
+    QCOMPARE(Out->Canvases[2].CanvasCfg.Dimensions.Width, 3840);
 }
 
 void TestPresetBuilder::chooserRefusals()
@@ -628,7 +660,7 @@ void TestPresetBuilder::chooserRefusals()
     QVERIFY(Browser());
     QCOMPARE(PaneCanvases()[1], Filler(1, 1920, 1080));
 
-    // A new load rebuilds the panes while the browser is open: the choice goes nowhere.
+    // A new load shows another preset in the panes while the browser is open: the choice goes nowhere.
     Builder->SetPreset(WithIntro(8));
     Choose({"outro.mov"});
     QVERIFY(Browser());
@@ -646,13 +678,18 @@ void TestPresetBuilder::chooserRefusals()
 void TestPresetBuilder::typedInputSurvivesPaneRedraws_data()
 {
     QTest::addColumn<bool>("Place");
-    QTest::newRow("asset removed") << false;
-    QTest::newRow("asset placed") << true;
+    QTest::addColumn<QString>("Fade");
+    QTest::newRow("asset removed") << false << "6";
+    QTest::newRow("asset placed") << true << "6";
+    // "Fade to black" checked with 0 s stays checked.
+    QTest::newRow("asset removed, fade of 0 s") << false << "0";
+    QTest::newRow("asset placed, fade of 0 s") << true << "0";
 }
 
 void TestPresetBuilder::typedInputSurvivesPaneRedraws()
 {
     QFETCH(bool, Place);
+    QFETCH(QString, Fade);
     Open();
     Vorlan::Preset Loaded = WithIntro();
     Loaded.Notes = "loaded notes";
@@ -663,10 +700,11 @@ void TestPresetBuilder::typedInputSurvivesPaneRedraws()
     Type(Builder->PresetNameBox, "Typed name");
     Type(Builder->NotesBox, "typed notes");
     Click(Builder->FadeCheck);
-    Type(Builder->FadeSpin, "6");
+    Type(Builder->FadeSpin, Fade);
     Click(Builder->FreezeCheck);
     ChooseInList(Builder->LinkSelect, "3 - Walk-in");
     const QString Before = Controls();
+    QVERIFY(Before.contains("fade [x]"));
 
     if (Place)
     {
@@ -687,7 +725,7 @@ void TestPresetBuilder::typedInputSurvivesPaneRedraws()
     const std::unique_ptr<Vorlan::Preset> Out = Builder->CompilePreset();
     QCOMPARE(Out->Name, std::string("Typed name"));
     QCOMPARE(Out->Notes, std::string("typed notes"));
-    QCOMPARE(Saved(*Out), QString("loop 0, fade 6000 ms, freeze yes, link 3"));
+    QCOMPARE(Saved(*Out), QStringLiteral("loop 0, fade %1 ms, freeze yes, link 3").arg(Fade.toInt() * 1000));
     QCOMPARE(Out->PK, 5);
 
     // A new load still shows what it loads.
@@ -706,17 +744,22 @@ void TestPresetBuilder::linkChoices_data()
     QTest::addColumn<bool>("FinaleStillListed");
     QTest::addColumn<QString>("Shown");
     QTest::addColumn<int>("Saved");
+    QTest::addColumn<bool>("ListedFirst");
 
-    QTest::newRow("entry of preset 7 chosen") << 0 << "7 - Finale" << false << true << "7 - Finale" << 7;
-    QTest::newRow("None chosen removes the link") << 7 << "None" << false << true << "None" << 0;
-    QTest::newRow("another entry chosen") << 7 << "3 - Walk-in" << false << true << "3 - Walk-in" << 3;
-    QTest::newRow("list arrives: the link shows again") << 7 << "" << true << true << "7 - Finale" << 7;
-    QTest::newRow("list arrives: the choice stays") << 7 << "3 - Walk-in" << true << true << "3 - Walk-in" << 3;
-    QTest::newRow("list arrives: None stays") << 7 << "None" << true << true << "None" << 0;
-    QTest::newRow("list arrives without the linked preset: link kept") << 7 << "" << true << false << "None" << 7;
-    QTest::newRow("unlisted link kept") << 9 << "" << false << true << "None" << 9;
-    QTest::newRow("unlisted link, list arrives") << 9 << "" << true << true << "None" << 9;
-    QTest::newRow("unlisted link, None chosen") << 9 << "None" << false << true << "None" << 0;
+    QTest::newRow("entry of preset 7 chosen") << 0 << "7 - Finale" << false << true << "7 - Finale" << 7 << true;
+    QTest::newRow("None chosen removes the link") << 7 << "None" << false << true << "None" << 0 << true;
+    QTest::newRow("another entry chosen") << 7 << "3 - Walk-in" << false << true << "3 - Walk-in" << 3 << true;
+    QTest::newRow("list arrives: the link shows again") << 7 << "" << true << true << "7 - Finale" << 7 << true;
+    QTest::newRow("list arrives: the choice stays") << 7 << "3 - Walk-in" << true << true << "3 - Walk-in" << 3 << true;
+    QTest::newRow("list arrives: None stays") << 7 << "None" << true << true << "None" << 0 << true;
+    QTest::newRow("list arrives without the linked preset: link kept") << 7 << "" << true << false << "None" << 7 << true;
+    QTest::newRow("unlisted link kept") << 9 << "" << false << true << "None" << 9 << true;
+    QTest::newRow("unlisted link, list arrives") << 9 << "" << true << true << "None" << 9 << true;
+    QTest::newRow("unlisted link, None chosen") << 9 << "None" << false << true << "None" << 0 << true;
+    // Loaded while the box is still empty, before the unit's first preset list.
+    QTest::newRow("loaded before any list") << 7 << "" << false << true << "" << 7 << false;
+    QTest::newRow("loaded before any list, list arrives") << 7 << "" << true << true << "7 - Finale" << 7 << false;
+    QTest::newRow("loaded before any list, list without it") << 7 << "" << true << false << "None" << 7 << false;
 }
 
 void TestPresetBuilder::linkChoices()
@@ -727,7 +770,8 @@ void TestPresetBuilder::linkChoices()
     QFETCH(bool, FinaleStillListed);
     QFETCH(QString, Shown);
     QFETCH(int, Saved);
-    Open();
+    QFETCH(bool, ListedFirst);
+    Open(ListedFirst);
     Vorlan::Preset P = WithIntro();
     P.Link = Link;
     Builder->SetPreset(P);
@@ -773,6 +817,162 @@ void TestPresetBuilder::returnInLinkList()
     QCOMPARE(Created.count(), 1);
     QVERIFY(!Builder->isVisible());
     QCOMPARE(Builder->CompilePreset()->Link, 3);
+}
+
+void TestPresetBuilder::oneAssetListReadPerRedraw_data()
+{
+    QTest::addColumn<QString>("Action");
+    QTest::addColumn<int>("PanelsWithInfo");
+
+    QTest::newRow("load") << "load" << 4;
+    QTest::newRow("asset removed") << "remove" << 3;
+    QTest::newRow("asset placed") << "place" << 4;
+    QTest::newRow("placement changed") << "move" << 4;
+}
+
+// The panels and panes of one redraw look up their assets in one read of the unit's asset list.
+void TestPresetBuilder::oneAssetListReadPerRedraw()
+{
+    QFETCH(QString, Action);
+    QFETCH(int, PanelsWithInfo);
+    Open();
+    Vorlan::Preset Four = Named(5, "Four screens");
+    for (uint32_t I = 0; I < 4; ++I)
+        Four.Canvases.push_back(Canvas(I, 1, Vorlan::CanvasOrientationEnum::Single, I % 2 ? Outro : Intro));
+    if (Action == "place")
+        Four.Canvases[3].Assets.clear();
+    if (Action != "load")
+    {
+        Builder->SetPreset(Four);
+        Show();
+    }
+    VorlanSim::ResetCallCounts();
+
+    if (Action == "load")
+        Builder->SetPreset(Four);
+    else if (Action == "remove")
+        ClickPane(Panes()[1]);
+    else if (Action == "move")
+        QTest::mouseClick(Panes()[1]->findChild<QPushButton*>("LeftArrow"), Qt::LeftButton);
+    else
+    {
+        ClickPane(Panes()[3]);
+        Choose({"outro.mov"});
+    }
+
+    QCOMPARE(VorlanSim::CallCount(UnitIP, "GetAssets"), 1);
+    QCOMPARE(PanelTexts().filter(" info").size(), PanelsWithInfo);
+    for (Simulator::SimulatorPaneWidget* Pane : Panes())
+        if (!Pane->GetCfg().Canvas->Assets.empty())
+            QCOMPARE(Pane->findChild<QComboBox*>("SizingBox")->currentIndex(), 1);
+}
+
+namespace
+{
+
+// The presets that loadIntoKeptPanes loads, by name.
+Vorlan::Preset LoadedPreset(const QString& Name)
+{
+    if (Name == "new")
+        return Vorlan::Preset();
+    if (Name == "intro")
+        return WithIntro(8);
+    if (Name == "landscape")
+    {
+        Vorlan::Preset P = Named(9, "Wide");
+        P.Canvases.push_back(Canvas(0, 2, Vorlan::CanvasOrientationEnum::Landscape, Intro));
+        return P;
+    }
+    // Canvases of three sizes with their assets placed three ways, and an empty one.
+    Vorlan::Preset P = Named(5, "Four screens");
+    P.Canvases = {MakeCanvas(0, Size(3840, 2160)), Canvas(1, 1, Vorlan::CanvasOrientationEnum::Single),
+                  MakeCanvas(2, Size(1280, 720)), Canvas(3, 1, Vorlan::CanvasOrientationEnum::Single)};
+    Pin(P.Canvases[0], Vorlan::VORLAN_ECALIGN_TOPRIGHT, Intro, HD);
+    Pin(P.Canvases[1], Vorlan::VORLAN_ECALIGN_STRETCHED, Outro, HD);
+    Pin(P.Canvases[2], Vorlan::VORLAN_ECALIGN_SCALED_BOTTOM, Intro, HD);
+    return P;
+}
+
+size_t FirstEmpty(const std::vector<Simulator::SimulatorPaneWidget*>& Panes)
+{
+    const auto It = std::find_if(Panes.begin(), Panes.end(), [](auto* P) { return P->GetCfg().Canvas->Assets.empty(); });
+    return static_cast<size_t>(It - Panes.begin());
+}
+
+QStringList CompiledCanvases(PresetBuilder& B)
+{
+    QStringList Out;
+    const std::unique_ptr<Vorlan::Preset> Compiled = B.CompilePreset();
+    for (const Vorlan::CanvasInfo& C : Compiled->Canvases)
+        Out << CanvasText(C);
+    return Out;
+}
+
+} // namespace
+
+void TestPresetBuilder::loadIntoKeptPanes_data()
+{
+    QTest::addColumn<QString>("From");
+    QTest::addColumn<QString>("To");
+    QTest::newRow("another preset, as many canvases") << "four" << "intro";
+    QTest::newRow("the same preset again") << "four" << "four";
+    QTest::newRow("fewer canvases") << "four" << "landscape";
+    QTest::newRow("more canvases") << "landscape" << "four";
+    QTest::newRow("a new preset") << "four" << "new";
+}
+
+// A load shows its canvases in the panes of the preset shown before, exactly as a builder that
+// never showed another preset does, and the panes work on the new canvases only.
+void TestPresetBuilder::loadIntoKeptPanes()
+{
+    QFETCH(QString, From);
+    QFETCH(QString, To);
+    Open();
+    Builder->SetPreset(LoadedPreset(From));
+    Show();
+    const std::vector<Simulator::SimulatorPaneWidget*> Shown = Panes();
+    const std::vector<QPointer<Simulator::SimulatorPaneWidget>> Before(Shown.begin(), Shown.end());
+    // A choice begun and a mode list opened for the preset shown before.
+    ClickPane(Panes()[FirstEmpty(Panes())]);
+    QVERIFY(Browser());
+    QComboBox* OpenBox = Panes()[0]->findChild<QComboBox*>("SizingBox");
+    OpenBox->showPopup();
+    QTRY_VERIFY(OpenBox->view()->isVisible());
+
+    Builder->SetPreset(LoadedPreset(To));
+    // As a new pane's, the list is closed: a choice in it was meant for the canvas shown before.
+    QCOMPARE(OpenBox->view()->isVisible(), false);
+
+    PresetBuilder Fresh(UnitGUID, *Unit.Cache);
+    Fresh.UpdateCachedPresets(Listed());
+    Fresh.SetPreset(LoadedPreset(To));
+    Fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Fresh));
+    QTRY_COMPARE(PaneLooks(*Builder), PaneLooks(Fresh));
+    QCOMPARE(PanelTexts(), PanelTextsOf(Fresh));
+    for (size_t I = 0; I < std::min(Before.size(), Panes().size()); ++I)
+        QCOMPARE(Before[I].data(), Panes()[I]);
+
+    // The choice begun before the load goes nowhere; the browser stays for another.
+    Choose({"outro.mov"});
+    QVERIFY(Browser());
+    QCOMPARE(PaneLooks(*Builder), PaneLooks(Fresh));
+    QCOMPARE(CompiledCanvases(*Builder), CompiledCanvases(Fresh));
+
+    // A kept pane takes a choice for the canvas it now shows.
+    const size_t Empty = FirstEmpty(Panes());
+    QVERIFY(Empty < Panes().size());
+    ClickPane(Panes()[Empty]);
+    Choose({"outro.mov"});
+    QVERIFY(!Browser());
+    ClickPane(PanesOf(Fresh)[Empty]);
+    Choose({"outro.mov"});
+    QVERIFY(!Browser());
+    QTRY_COMPARE(PaneLooks(*Builder), PaneLooks(Fresh));
+    QCOMPARE(PanelTexts(), PanelTextsOf(Fresh));
+    const std::unique_ptr<Vorlan::Preset> Out = Builder->CompilePreset();
+    QCOMPARE(Out->Canvases.at(Empty).Assets.at(0).FullPath, Outro);
+    QCOMPARE(CompiledCanvases(*Builder), CompiledCanvases(Fresh));
 }
 
 QTEST_MAIN(TestPresetBuilder)

@@ -401,9 +401,10 @@ void TestPresetCommands::presetMenuCreatesAndEdits()
     QVERIFY(OfA->isVisible());
     QVERIFY(OfA->PresetNameBox->text().isEmpty());
 
+    // Create on the shown builder brings it forward with its content.
     Main.CreatePresetMenuItem->trigger();
-    QVERIFY(OfB->isHidden());
-    QVERIFY(OfB->PresetNameBox->text().isEmpty());
+    QVERIFY(OfB->isVisible());
+    QCOMPARE(OfB->PresetNameBox->text(), QString("Stage B"));
     QVERIFY(OfA->isVisible());
 }
 

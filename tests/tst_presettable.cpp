@@ -65,7 +65,7 @@ private:
     {
         const QLabel* L = Unit.View->findChild<QLabel*>(Name);
         if (const auto* E = qobject_cast<const ElidedLabel*>(L))
-            return L->text().section(QStringLiteral("<span"), 0, 0) + E->FullText();
+            return E->PrefixText() + E->FullText();
         return L->text();
     }
     void Click(int Number, Qt::KeyboardModifiers Mods = Qt::NoModifier)

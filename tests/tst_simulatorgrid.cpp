@@ -1,9 +1,13 @@
 // The simulator grid: one pane per canvas in a row, the layouts it refuses with their log
 // lines, ownership of what it is handed, clicks, and its SizingChanged relay.
+#include "hostilenames.h"
 #include "simfixture.h"
 #include "simulator.h"
 
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -95,6 +99,91 @@ SimulatorPaneWidget* PaneAt(const SimulatorWidget& Sim, int Column)
     return Item ? qobject_cast<SimulatorPaneWidget*>(Item->widget()) : nullptr;
 }
 
+// Everything a pane shows the operator, as one text.
+QString PaneView(const SimulatorPaneWidget* Pane)
+{
+    auto* Self = const_cast<SimulatorPaneWidget*>(Pane);
+    const Simulator::SimButtonStates S = Self->GetButtonStates();
+    const auto* Box = Pane->findChild<QComboBox*>("SizingBox");
+    const auto* Picture = Pane->findChild<QWidget*>("PaneWidget");
+    const auto* Strip = Pane->findChild<QWidget*>("SimLabelsWidget");
+    return QStringList{Shown(Pane->findChild<QLabel*>("OutputsLabel")),
+                       Shown(Pane->findChild<QLabel*>("ResLabel")),
+                       Shown(Pane->findChild<QLabel*>("PaneLabel")),
+                       QStringLiteral("picture %1x%2 to %3x%4")
+                           .arg(Picture->minimumWidth())
+                           .arg(Picture->minimumHeight())
+                           .arg(Picture->maximumWidth())
+                           .arg(Picture->maximumHeight()),
+                       QStringLiteral("at %1,%2 shown %3x%4").arg(Pane->x()).arg(Pane->y()).arg(Picture->width()).arg(Picture->height()),
+                       QStringLiteral("strip %1 wide, at most %2").arg(Strip->width()).arg(Strip->maximumWidth()),
+                       QStringLiteral("controls %1%2%3%4%5").arg(S.SizerBox).arg(S.Up).arg(S.Down).arg(S.Left).arg(S.Right),
+                       QStringLiteral("mode box %1, ").arg(Box->isEnabled() ? "enabled" : "disabled") + Box->toolTip(),
+                       Pane->findChild<QPushButton*>("ClearButton")->isHidden() ? "no clear" : "clear",
+                       ShownTip(Pane)}
+        .join(" | ");
+}
+
+QStringList PaneViews(const SimulatorWidget& Sim)
+{
+    QStringList Views;
+    for (int Column = 0; PaneAt(Sim, Column); ++Column)
+        Views.append(PaneView(PaneAt(Sim, Column)));
+    return Views;
+}
+
+// The preset that a redraw starts from: both assets placed off centre.
+Vorlan::Preset RedrawFrom()
+{
+    Vorlan::Preset P;
+    P.Canvases = {Canvas(0, &Square), Canvas(1, &Wide)};
+    Pin(P.Canvases[0], Vorlan::VORLAN_ECALIGN_SCALED_LEFT, Square.Path, Square.Resolution);
+    Pin(P.Canvases[1], Vorlan::VORLAN_ECALIGN_STRETCHED, Wide.Path, Wide.Resolution);
+    return P;
+}
+
+// The preset that a redraw shows, by the name of a case.
+Vorlan::Preset RedrawTo(const QString& Case)
+{
+    Vorlan::Preset P = RedrawFrom();
+    if (Case == "placements moved")
+    {
+        Pin(P.Canvases[0], Vorlan::VORLAN_ECALIGN_TOPRIGHT, Square.Path, Square.Resolution);
+        Pin(P.Canvases[1], Vorlan::VORLAN_ECALIGN_SCALED_CENTERED, Wide.Path, Wide.Resolution);
+    }
+    else if (Case == "assets swapped")
+    {
+        Pin(P.Canvases[0], Vorlan::VORLAN_ECALIGN_BOTTOMLEFT, Wide.Path, Wide.Resolution);
+        Pin(P.Canvases[1], Vorlan::VORLAN_ECALIGN_SCALED_CENTERED, Square.Path, Square.Resolution);
+    }
+    else if (Case == "assets removed")
+    {
+        P.Canvases = {Canvas(0), Canvas(1)};
+    }
+    else if (Case == "unplaceable asset")
+    {
+        Pin(P.Canvases[1], Vorlan::VORLAN_ECALIGN_SCALED_CENTERED, "C:\\Assets\\unknown.mov", Square.Resolution);
+    }
+    else if (Case == "other sizes and outputs")
+    {
+        P.Canvases = {Canvas(0, &Wide, Size(3840, 1080), 2, Vorlan::CanvasOrientationEnum::Landscape),
+                      Canvas(1, &Square, Size(1280, 720))};
+    }
+    else if (Case == "one canvas more")
+    {
+        P.Canvases.push_back(Canvas(2, &Square));
+    }
+    else if (Case == "one canvas less")
+    {
+        P.Canvases.pop_back();
+    }
+    else if (Case == "no canvas")
+    {
+        P.Canvases.clear();
+    }
+    return P;
+}
+
 } // namespace
 
 // The parent widget of an editable simulator, standing in for the preset builder.
@@ -132,6 +221,10 @@ private slots:
     void Clicks_data();
     void Clicks();
     void SizingChangedRelay();
+    void RedrawKeepsPanes_data();
+    void RedrawKeepsPanes();
+    void HostileAssetPaths_data();
+    void HostileAssetPaths();
 
 private:
     Rig Bench;
@@ -178,7 +271,7 @@ void TestSimulatorGrid::FourCanvasesInARow()
     {
         SimulatorPaneWidget* Pane = PaneAt(Sim, Column);
         QVERIFY(Pane);
-        QCOMPARE(Pane->toolTip(), Tips[Column]);
+        QCOMPARE(ShownTip(Pane), Tips[Column]);
         QCOMPARE(Pane->GetCfg().Canvas, &P.Canvases[Column]);
         QCOMPARE(Shown(Pane->findChild<QLabel*>("OutputsLabel")), QStringLiteral("Output %1").arg(Column + 1));
         QVERIFY(Pane->GetCfg().ReadOnly);
@@ -195,7 +288,7 @@ void TestSimulatorGrid::FourCanvasesInARow()
     auto* First = PaneAt(Sim, 0);
     P.Canvases[0].Assets.clear();
     First->SetConfig(First->GetCfg());
-    QCOMPARE(First->toolTip(), QString::fromStdString(Square.Path));
+    QCOMPARE(ShownTip(First), QString::fromStdString(Square.Path));
 }
 
 void TestSimulatorGrid::PanesKeepTheirHeight()
@@ -369,9 +462,146 @@ void TestSimulatorGrid::SizingChangedRelay()
     QCOMPARE(Changed.count(), 1);
     QTest::mouseClick(PaneAt(Sim, 0)->findChild<QPushButton*>("TopArrow"), Qt::LeftButton);
     QCOMPARE(Changed.count(), 2);
+    // Each relay names the canvas whose placement changed.
+    QCOMPARE(Changed.at(0).at(0).toUInt(), 1u);
+    QCOMPARE(Changed.at(1).at(0).toUInt(), 0u);
     QCOMPARE(P.Canvases[1].Assets.size(), size_t(1));
     QCOMPARE(CubeText(P.Canvases[1].Assets[0].PinnedCoords),
              CubeText(PlacementOf(P.Canvases[1], Vorlan::VORLAN_ECALIGN_SCALED_LEFT, Square.Resolution)));
+}
+
+void TestSimulatorGrid::RedrawKeepsPanes_data()
+{
+    QTest::addColumn<bool>("ReadOnly");
+    QTest::addColumn<QString>("Case");
+    QTest::addColumn<int>("StateAfter"); // 0 none, 1 stopped, 2 playing
+    QTest::addColumn<int>("Kept"); // of the two panes shown before
+    // The view's simulator and the builder's keep their panes alike.
+    for (const bool ReadOnly : {true, false})
+    {
+        const auto Row = [ReadOnly](const char* Name) -> QTestData& {
+            return QTest::addRow("%s, %s", ReadOnly ? "read-only" : "editable", Name) << ReadOnly;
+        };
+        Row("same preset again") << "same" << 2 << 2;
+        Row("placements moved") << "placements moved" << 2 << 2;
+        Row("assets swapped, stopped") << "assets swapped" << 1 << 2;
+        Row("assets removed") << "assets removed" << 1 << 2;
+        Row("asset without metadata") << "unplaceable asset" << 1 << 2;
+        Row("other sizes and outputs") << "other sizes and outputs" << 2 << 2;
+        Row("no state") << "placements moved" << 0 << 2;
+        Row("one canvas more") << "one canvas more" << 2 << 2;
+        Row("one canvas less") << "one canvas less" << 2 << 1;
+        Row("one canvas less, then back") << "one canvas less, then back" << 2 << 2;
+        Row("no canvas") << "no canvas" << 2 << 0;
+    }
+}
+
+void TestSimulatorGrid::RedrawKeepsPanes()
+{
+    QFETCH(bool, ReadOnly);
+    QFETCH(QString, Case);
+    QFETCH(int, StateAfter);
+    QFETCH(int, Kept);
+
+    // Side by side, each laid out as in the unit view.
+    FakeBuilder Builder;
+    auto* Row = new QHBoxLayout(&Builder);
+    const auto Sim = std::make_unique<SimulatorWidget>(&Builder, *Bench.Cache, ReadOnly);
+    Row->addWidget(Sim.get(), 0, Qt::AlignTop);
+    QSignalSpy Changed(Sim.get(), &SimulatorWidget::SizingChanged);
+    auto* Playing = new Vorlan::PresetState;
+    Playing->IsPlaying = true;
+    QVERIFY(Sim->SetPreset(new Vorlan::Preset(RedrawFrom()), Playing, true));
+    Builder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Builder));
+    const std::vector<QPointer<SimulatorPaneWidget>> Before = {PaneAt(*Sim, 0), PaneAt(*Sim, 1)};
+
+    const auto NewState = [StateAfter]() -> Vorlan::PresetState* {
+        if (StateAfter == 0)
+            return nullptr;
+        auto* S = new Vorlan::PresetState;
+        S->IsPlaying = StateAfter == 2;
+        return S;
+    };
+    if (Case.endsWith(", then back"))
+    {
+        QVERIFY(Sim->SetPreset(new Vorlan::Preset(RedrawTo(Case.chopped(QString(", then back").size()))), NewState(), true));
+        QTRY_COMPARE(PaneViews(*Sim).size(), 1);
+        Case = "placements moved";
+    }
+    QVERIFY(Sim->SetPreset(new Vorlan::Preset(RedrawTo(Case)), NewState(), true));
+
+    // What a simulator made for that preset alone shows.
+    SimulatorWidget Fresh(&Builder, *Bench.Cache, ReadOnly);
+    Row->addWidget(&Fresh, 0, Qt::AlignTop);
+    QVERIFY(Fresh.SetPreset(new Vorlan::Preset(RedrawTo(Case)), NewState(), true));
+    QTRY_VERIFY(Fresh.isVisible() && (!PaneAt(Fresh, 0) || PaneAt(Fresh, 0)->isVisible()));
+    QTRY_COMPARE(PaneViews(*Sim), PaneViews(Fresh));
+    QCOMPARE(Sim->size(), Fresh.size());
+    QCOMPARE(Sim->findChildren<SimulatorPaneWidget*>().size(), std::max(2, PaneViews(Fresh).size()));
+    for (int Column = 0; PaneAt(*Sim, Column); ++Column)
+        QCOMPARE(PaneAt(*Sim, Column)->GetCfg().Canvas, &Sim->GetPreset()->Canvases[Column]);
+
+    for (int Column = 0; Column < 2; ++Column)
+        QCOMPARE(!Before[Column].isNull() && Before[Column].data() == PaneAt(*Sim, Column), Column < Kept);
+    // Those not needed wait hidden for a preset with more canvases.
+    for (int Column = Kept; Column < 2; ++Column)
+        QVERIFY(!Before[Column].isNull() && !Before[Column]->isVisible());
+    QCOMPARE(Changed.count(), 0);
+
+    if (!PaneAt(*Sim, 0))
+        return;
+    // A kept pane works on the new copy as a new pane would; without an asset nothing changes.
+    QTest::mouseClick(PaneAt(*Sim, 0)->findChild<QPushButton*>("ResetButton"), Qt::LeftButton);
+    QTest::mouseClick(PaneAt(Fresh, 0)->findChild<QPushButton*>("ResetButton"), Qt::LeftButton);
+    QCOMPARE(CanvasText(Sim->GetPreset()->Canvases[0]), CanvasText(Fresh.GetPreset()->Canvases[0]));
+    const bool Placed = !Sim->GetPreset()->Canvases[0].Assets.empty();
+    QCOMPARE(Changed.count(), Placed ? 1 : 0);
+    if (Placed)
+        QCOMPARE(Changed.at(0).at(0).toUInt(), 0u);
+}
+
+void TestSimulatorGrid::HostileAssetPaths_data()
+{
+    AddHostileNameRows();
+}
+
+void TestSimulatorGrid::HostileAssetPaths()
+{
+    QFETCH(QString, Name);
+    FakeBuilder Builder;
+    SimulatorWidget Sim(&Builder, *Bench.Cache, true);
+    Vorlan::Preset Plain;
+    Plain.Canvases = {Canvas(0, &Square), Canvas(1, &Wide)};
+    QVERIFY(Sim.SetPreset(&Plain, nullptr, false));
+    Builder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Builder));
+    const int PaneWidth = PaneAt(Sim, 1)->minimumSizeHint().width();
+    const int SimWidth = Sim.minimumSizeHint().width();
+
+    Vorlan::Preset Hostile = Plain;
+    Pin(Hostile.Canvases[1], Vorlan::VORLAN_ECALIGN_SCALED_CENTERED, Name.toStdString(), Wide.Resolution);
+    // Shown in a kept pane, then in a new one.
+    for (bool NewPane : {false, true})
+    {
+        if (NewPane)
+        {
+            QVERIFY(Sim.SetPreset(nullptr, nullptr, false));
+            QVERIFY(Sim.SetPreset(&Hostile, nullptr, false));
+        }
+        else
+        {
+            QVERIFY(Sim.SetPreset(&Hostile, nullptr, false));
+        }
+        SimulatorPaneWidget* Pane = PaneAt(Sim, 1);
+        QVERIFY(Pane);
+        QCOMPARE(Shown(Pane->findChild<QLabel*>("PaneLabel")), Name);
+        QCOMPARE(ShownTip(Pane), Name);
+        QCOMPARE(Pane->minimumSizeHint().width(), PaneWidth);
+        // New panes are shown from the event loop.
+        QTRY_VERIFY(Pane->isVisible());
+        QCOMPARE(Sim.minimumSizeHint().width(), SimWidth);
+    }
 }
 
 QTEST_MAIN(TestSimulatorGrid)

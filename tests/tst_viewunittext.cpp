@@ -113,14 +113,17 @@ void TestViewUnitText::presetNamesShowAsPlainText()
         QString Shown = Doc.toPlainText();
         QVERIFY2(Shown.startsWith(QStringLiteral("Preset: ")), qPrintable(Tag + QString(": ") + Shown.left(80)));
         Shown.remove(0, PrefixLength);
+        // Where "Preset:" and the name do not fit side by side the name has a line of its own.
+        if (Elided && Elided->IsBroken())
+        {
+            QVERIFY2(Shown.startsWith(QLatin1Char('\n')), qPrintable(Tag));
+            Shown.remove(0, 1);
+        }
         if (Elided && Elided->IsElided())
         {
             QVERIFY2(Shown.endsWith(QChar(0x2026)), qPrintable(Tag));
             QVERIFY2(OneLine.startsWith(Shown.chopped(1)), qPrintable(Tag));
-            // The tooltip folds runs of blanks as it wraps the whole text.
-            QTextDocument Tip;
-            Tip.setHtml(Label->toolTip());
-            QCOMPARE(Tip.toPlainText().simplified(), Name.simplified());
+            QCOMPARE(ToolTipText(Label->toolTip()), Name);
         }
         else
         {

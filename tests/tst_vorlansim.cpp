@@ -165,6 +165,7 @@ private slots:
     void offlineUntilReconnect();
     void failureInjectionAndCounts();
     void presets();
+    void emptyCanvasBeforeAClip();
     void playbackCountsDown();
     void passEnd_data();
     void passEnd();
@@ -398,6 +399,35 @@ void TestVorlanSim::presets()
     New.PK = 2;
     QCOMPARE(S.CreatePreset(New), VORLAN_STATUS_FAILED);
     QCOMPARE(VorlanSim::Presets(IPA).size(), size_t(3));
+}
+
+// A clip placed on a later output keeps the empty canvases before it; the unit takes them.
+void TestVorlanSim::emptyCanvasBeforeAClip()
+{
+    Session S(IPA, 1);
+    Preset Second = *FindPreset(VorlanSim::Presets(IPA), 1);
+    CanvasInfo Empty = Second.Canvases[0];
+    Empty.Assets.clear();
+    Second.Canvases.insert(Second.Canvases.begin(), Empty);
+    Second.Canvases[1].Index = 1;
+
+    for (bool Create : {true, false})
+    {
+        Preset Sent = Second;
+        Sent.PK = Create ? 0 : 1;
+        QCOMPARE(Create ? S.CreatePreset(Sent) : S.UpdatePreset(Sent), VORLAN_STATUS_OK);
+        const int32_t PK = Create ? 3 : 1;
+        const std::vector<Preset> List = VorlanSim::Presets(IPA);
+        const Preset* Stored = FindPreset(List, PK);
+        QVERIFY(Stored);
+        QCOMPARE(Stored->Canvases.size(), size_t(2));
+        QVERIFY(Stored->Canvases[0].Assets.empty());
+        QCOMPARE(Stored->Canvases[1].Index, 1u);
+        QCOMPARE(Stored->Canvases[1].Assets.front().FullPath, ClipPath);
+        QCOMPARE(Stored->GetPlayersForCanvas(1), VORLAN_PLAYER_2);
+        // It runs as long as its clip.
+        QCOMPARE(StateOf(IPA, PK).TRT, ClipMS);
+    }
 }
 
 void TestVorlanSim::playbackCountsDown()
