@@ -176,6 +176,10 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     SetupHeader<GotosColumn>(GotosView, GotosFieldNames, {});
     SetupHeader<CountdownsColumn>(CountdownsView, CountdownsFieldNames, {});
 
+    AssetsView->setItemDelegate(new AssetTreeDelegate(AssetsView));
+    // Every row is one line of plain text in one font, so one height fits all; otherwise the
+    // place of a changed row, to repaint it, costs a measure of every row above it.
+    AssetsView->setUniformRowHeights(true);
     AssetsView->header()->setSectionResizeMode(AssetColumnTypeToIndex(AssetColumn::NAME), QHeaderView::Interactive);
     AssetsView->header()->resizeSection(AssetColumnTypeToIndex(AssetColumn::NAME), AssetNameColumnWidth);
 
@@ -388,10 +392,15 @@ void VorlanView::ProcessViewUpdateFlags()
 {
     // Rebuilding the preset table under a held button ends the operator's drag before it
     // starts, or in the middle; the table's redraw waits for the release or the drop.
+    const bool Held = PresetTableHeld();
     const uint32_t PresetTableBits =
         static_cast<uint32_t>(ViewUpdateFlags::PRESETS) | static_cast<uint32_t>(ViewUpdateFlags::PSTATES);
-    const auto Flags = static_cast<uint32_t>(PopViewUpdateFlags(PresetTableHeld() ? PresetTableBits : 0));
-    if (!Flags)
+    const auto Flags = static_cast<uint32_t>(PopViewUpdateFlags(Held ? PresetTableBits : 0));
+    // The preset table of a tab that is not shown waits until the tab shows again; then the
+    // first tick builds it from the unit afresh.
+    const bool TableDeferred = PresetTableDeferred();
+    const auto CatchUp = [this, Held, TableDeferred] { return PresetTableStale && !TableDeferred && !Held; };
+    if (!Flags && !CatchUp())
         return;
 
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
@@ -406,10 +415,19 @@ void VorlanView::ProcessViewUpdateFlags()
         std::vector<Vorlan::Preset> Presets;
         if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
             return;
-        AcceptPresets(Presets);
+        if (TableDeferred)
+            DeferPresets(Presets);
+        else
+            AcceptPresets(Presets);
     }
-    if (Has(ViewUpdateFlags::PSTATES))
-        AcceptPresetStates();
+    if (Has(ViewUpdateFlags::PSTATES) || CatchUp())
+    {
+        std::vector<Vorlan::Preset> Presets;
+        if (!TableDeferred)
+            AcceptPresetStates();
+        else if (Sess->GetPresets(Presets) == Vorlan::VORLAN_STATUS_OK)
+            DeferPresets(Presets);
+    }
     if (Has(ViewUpdateFlags::ASSETS))
     {
         std::vector<Vorlan::Asset> Assets;
@@ -591,6 +609,43 @@ void PresetTreeDelegate::drawDisplay(QPainter* Painter, const QStyleOptionViewIt
     Painter->drawStaticText(LineRect.topLeft(), *Kept);
 }
 
+AssetTreeDelegate::AssetTreeDelegate(QObject* Parent) : QStyledItemDelegate(Parent)
+{
+}
+
+AssetTreeDelegate::~AssetTreeDelegate() = default;
+
+QSize AssetTreeDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    // Only plain text is kept; a cell with an icon, a check box, a font, an alignment or a
+    // size of its own is measured each time.
+    const QVariant Display = Index.data(Qt::DisplayRole);
+    const bool Plain = (!Display.isValid() || Display.type() == QVariant::String) &&
+                       !Index.data(Qt::DecorationRole).isValid() && !Index.data(Qt::CheckStateRole).isValid() &&
+                       !Index.data(Qt::SizeHintRole).isValid() && !Index.data(Qt::FontRole).isValid() &&
+                       !Index.data(Qt::TextAlignmentRole).isValid();
+    if (!Plain)
+        return QStyledItemDelegate::sizeHint(Option, Index);
+
+    const QStyle* Style = Option.widget ? Option.widget->style() : QApplication::style();
+    if (Sizes.size() >= MaxKeptCellSizes || Option.font != SizesFont || Style != SizesStyle ||
+        Option.textElideMode != SizesElide)
+    {
+        Sizes.clear();
+        SizesFont = Option.font;
+        SizesStyle = Style;
+        SizesElide = Option.textElideMode;
+    }
+    const CellKey Key{Display.toString(), Display.isNull(), Option.state, Option.features, Option.viewItemPosition,
+                      Option.displayAlignment};
+    const auto Kept = Sizes.constFind(Key);
+    if (Kept != Sizes.constEnd())
+        return *Kept;
+    const QSize Size = QStyledItemDelegate::sizeHint(Option, Index);
+    Sizes.insert(Key, Size);
+    return Size;
+}
+
 void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
 {
     std::vector<Vorlan::Preset> Sorted = Presets;
@@ -599,17 +654,10 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         return;
     Vorlan::Session* Sess = Handle->GetSession();
 
-    const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
+    PresetTableStale = false;
 
-    // A preset without an entry for the tab goes after those that have one.
-    const int32_t Tab = CurPresetTab;
-    auto TabIndex = [Tab](const Vorlan::Preset& P) {
-        const auto It = P.TabDisplayOrder.find(Tab);
-        return It != P.TabDisplayOrder.end() ? static_cast<int64_t>(It->second.Index)
-                                             : std::numeric_limits<int64_t>::max();
-    };
-    std::stable_sort(Sorted.begin(), Sorted.end(),
-                     [&TabIndex](const Vorlan::Preset& A, const Vorlan::Preset& B) { return TabIndex(A) < TabIndex(B); });
+    const std::unordered_map<int, Vorlan::PresetState> States = GetPresetStates(Sess);
+    SortForTab(Sorted);
 
     if (Sorted.empty())
         UpdatePresetLabels(Vorlan::Preset());
@@ -620,8 +668,20 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         ByPK.emplace(P.PK, &P);
 
     const int ScrollValue = PresetsView->verticalScrollBar()->value();
-    PresetsView->setUpdatesEnabled(false);
-    PresetsView->clear();
+    // A rebuild mostly finds the rows that it would build (a drop has put them in the new order
+    // already, a loop's wrap changes a cell or two): with as many rows, each is rewritten only
+    // where it differs, and the table shows what new rows would show. Only rows that changed
+    // are repainted then; new rows are painted once, when all are in.
+    const bool InPlace = PresetsView->topLevelItemCount() == static_cast<int>(Sorted.size());
+    if (InPlace)
+    {
+        PresetsView->selectionModel()->clear();
+    }
+    else
+    {
+        PresetsView->setUpdatesEnabled(false);
+        PresetsView->clear();
+    }
 
     const Vorlan::PresetState NoState;
     const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
@@ -659,11 +719,23 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
                                    Length,
                                    P.Loop == -1 ? QString(QChar(0x221E)) : QString::number(P.Loop),
                                    Link};
-        auto* Row = new QTreeWidgetItem(Texts);
-        Row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        Row->setFlags(Row->flags() & ~Qt::ItemIsDropEnabled);
-        Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
-        PresetsView->addTopLevelItem(Row);
+        const int Icon = !S.IsPlaying ? 0 : S.IsPaused ? 2 : 1;
+        QTreeWidgetItem* Row = nullptr;
+        if (InPlace)
+        {
+            const int Index = static_cast<int>(&P - Sorted.data());
+            Row = PresetsView->topLevelItem(Index);
+            RewritePresetRow(Index, Texts, Icon, S);
+        }
+        else
+        {
+            Row = new QTreeWidgetItem(Texts);
+            Row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+            Row->setFlags(Row->flags() & ~Qt::ItemIsDropEnabled);
+            Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
+            Row->setData(StatusColumn, Qt::UserRole, Icon);
+            PresetsView->addTopLevelItem(Row);
+        }
 
         if (S.IsSelected)
             Selected.push_back({Row, &P, &S});
@@ -674,8 +746,66 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
     QCoreApplication::processEvents();
 
     PresetsView->verticalScrollBar()->setSliderPosition(ScrollValue);
-    PresetsView->setUpdatesEnabled(true);
+    if (!InPlace)
+        PresetsView->setUpdatesEnabled(true);
 
+    PresetDialog->UpdateCachedPresets(std::move(Sorted));
+}
+
+void VorlanView::RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S)
+{
+    QTreeWidgetItem* Row = PresetsView->topLevelItem(Index);
+    const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
+    // The icon is known by the state it shows; a time cell may carry the remaining time's colour.
+    bool Same = Row->data(StatusColumn, Qt::UserRole) == QVariant(Icon);
+    for (int Column = 0; Same && Column < Texts.size(); ++Column)
+        Same = Row->text(Column) == Texts[Column] && !Row->data(Column, Qt::ForegroundRole).isValid();
+    if (Same)
+        return;
+
+    QAbstractItemModel* Model = PresetsView->model();
+    {
+        // The row changes as one: told of each cell, the header would measure the columns
+        // again once per cell.
+        const QSignalBlocker Quiet(Model);
+        for (int Column = 0; Column < Texts.size(); ++Column)
+        {
+            if (Row->data(Column, Qt::ForegroundRole).isValid())
+                Row->setData(Column, Qt::ForegroundRole, QVariant());
+            Row->setText(Column, Texts[Column]);
+        }
+        Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
+        Row->setData(StatusColumn, Qt::UserRole, Icon);
+    }
+    emit Model->dataChanged(Model->index(Index, 0), Model->index(Index, Texts.size() - 1));
+}
+
+void VorlanView::SortForTab(std::vector<Vorlan::Preset>& Presets) const
+{
+    // A preset without an entry for the tab goes after those that have one.
+    const int32_t Tab = CurPresetTab;
+    auto TabIndex = [Tab](const Vorlan::Preset& P) {
+        const auto It = P.TabDisplayOrder.find(Tab);
+        return It != P.TabDisplayOrder.end() ? static_cast<int64_t>(It->second.Index)
+                                             : std::numeric_limits<int64_t>::max();
+    };
+    std::stable_sort(Presets.begin(), Presets.end(),
+                     [&TabIndex](const Vorlan::Preset& A, const Vorlan::Preset& B) { return TabIndex(A) < TabIndex(B); });
+}
+
+bool VorlanView::PresetTableDeferred() const
+{
+    // Only a view that is a hidden page of a shown window: a view shown nowhere yet is drawn
+    // as it is told to be.
+    return !isVisible() && window() != this && window()->isVisible();
+}
+
+void VorlanView::DeferPresets(const std::vector<Vorlan::Preset>& Presets)
+{
+    PresetTableStale = true;
+    // The builder is a window of its own and offers the unit's presets at once.
+    std::vector<Vorlan::Preset> Sorted = Presets;
+    SortForTab(Sorted);
     PresetDialog->UpdateCachedPresets(std::move(Sorted));
 }
 
@@ -1100,10 +1230,10 @@ bool VorlanView::InNestedLoop() const
 
 void VorlanView::RebuildTabOrderings()
 {
-    // The empty status text of every row matches, so this is every row in table order.
-    const QList<QTreeWidgetItem*> Rows =
-        PresetsView->findItems("*", Qt::MatchWildcard, PresetColumnTypeToIndex(PresetColumn::STATUS));
-    if (Rows.isEmpty())
+    // Every top-level row in table order, with its place: what a wildcard search of the
+    // empty status texts yields, without a pattern match (and a search for its place) per row.
+    const int RowCount = PresetsView->topLevelItemCount();
+    if (RowCount == 0)
         return;
 
     std::unique_ptr<SessionHandle> Handle;
@@ -1118,8 +1248,9 @@ void VorlanView::RebuildTabOrderings()
     // Numbers and places are taken before anything is sent, while the rows are surely those of this table.
     const int PKColumn = PresetColumnTypeToIndex(PresetColumn::PK);
     std::vector<std::pair<int, int>> Places;
-    for (QTreeWidgetItem* Row : Rows)
-        Places.emplace_back(Row->text(PKColumn).toInt(), PresetsView->indexOfTopLevelItem(Row));
+    Places.reserve(static_cast<size_t>(RowCount));
+    for (int Place = 0; Place < RowCount; ++Place)
+        Places.emplace_back(PresetsView->topLevelItem(Place)->text(PKColumn).toInt(), Place);
 
     for (const auto& Place : Places)
     {
@@ -1905,40 +2036,167 @@ void AssetsLoadingDialog::UpdateProgress()
     PBar->setValue(static_cast<int>(std::min(Completed, Limit)));
 }
 
-void VorlanView::AcceptAssets(const std::vector<Vorlan::Asset>& Assets)
+QStringList VorlanView::AssetRowTexts(const Vorlan::Asset& A, bool& HasMetadata)
 {
-    const int ScrollValue = AssetsView->verticalScrollBar()->value();
-    AssetsView->setUpdatesEnabled(false);
-    AssetsView->clear();
+    QStringList Texts;
+    Texts.reserve(static_cast<int>(AssetColumn::MAX) - 1);
+    Texts << QString::fromStdString(StripPathFromFilename(A.FullPath)) << AssetStateText(A.Status)
+          << QString::fromStdString(StripFilenameFromPath(A.FullPath));
+    const QString Size = AssetSizeText(A.TotalSize);
 
+    const std::unique_ptr<Vorlan::AssetMetadata> MD = MDCache.LookupAsset(A);
+    HasMetadata = MD != nullptr;
+    if (MD)
+    {
+        QString Codec = QString::fromStdString(MD->VideoFormat);
+        if (!MD->AudioFormat.empty())
+            Codec += "/" + QString::fromStdString(MD->AudioFormat);
+        Texts << TimeText(MD->Duration) << Size
+              << QString("%1x%2@%3").arg(MD->Resolution.Width).arg(MD->Resolution.Height).arg(MD->FPS) << Codec
+              << QString::number(MD->ASampleRate) << QString::number(MD->AChannels);
+    }
+    else
+    {
+        Texts << QString() << Size << QString() << QString() << QString() << QString();
+    }
+    return Texts;
+}
+
+bool VorlanView::AssetRowIsCurrent(const AssetRow& Row, const Vorlan::Asset& A)
+{
+    // The texts follow from these fields and the cache, whose entry holds while checksum and
+    // state do; a row without metadata that the cache could serve asks it again.
+    const bool CouldHaveMetadata = A.Status == Vorlan::VORLAN_ASSETSTATE_READY && !A.Checksum.empty();
+    return Row.Source.Status == A.Status && Row.Source.TotalSize == A.TotalSize &&
+           Row.Source.Checksum == A.Checksum && (Row.HasMetadata || !CouldHaveMetadata);
+}
+
+void VorlanView::RebuildAssetRows(const std::vector<Vorlan::Asset>& Assets)
+{
+    AssetsView->clear();
+    AssetRows.clear();
+    AssetRows.reserve(Assets.size());
     QList<QTreeWidgetItem*> Rows;
     Rows.reserve(static_cast<int>(Assets.size()));
     for (const Vorlan::Asset& A : Assets)
     {
-        QStringList Texts;
-        Texts.reserve(static_cast<int>(AssetColumn::MAX) - 1);
-        Texts << QString::fromStdString(StripPathFromFilename(A.FullPath)) << AssetStateText(A.Status)
-              << QString::fromStdString(StripFilenameFromPath(A.FullPath));
-        const QString Size = AssetSizeText(A.TotalSize);
-
-        const std::unique_ptr<Vorlan::AssetMetadata> MD = MDCache.LookupAsset(A);
-        if (MD)
-        {
-            QString Codec = QString::fromStdString(MD->VideoFormat);
-            if (!MD->AudioFormat.empty())
-                Codec += "/" + QString::fromStdString(MD->AudioFormat);
-            Texts << TimeText(MD->Duration) << Size
-                  << QString("%1x%2@%3").arg(MD->Resolution.Width).arg(MD->Resolution.Height).arg(MD->FPS)
-                  << Codec << QString::number(MD->ASampleRate) << QString::number(MD->AChannels);
-        }
-        else
-        {
-            Texts << QString() << Size << QString() << QString() << QString() << QString();
-        }
-        Rows.append(new QTreeWidgetItem(Texts));
+        bool HasMetadata = false;
+        Rows.append(new QTreeWidgetItem(AssetRowTexts(A, HasMetadata)));
+        AssetRows.push_back({A, HasMetadata});
     }
     // One insertion for all rows, so the table's work stays in step with its row count.
     AssetsView->addTopLevelItems(Rows);
+}
+
+void VorlanView::UpdateAssetRow(int Index, const Vorlan::Asset& A)
+{
+    AssetRow& Row = AssetRows[static_cast<size_t>(Index)];
+    if (!AssetRowIsCurrent(Row, A))
+    {
+        const QStringList Texts = AssetRowTexts(A, Row.HasMetadata);
+        QTreeWidgetItem* Item = AssetsView->topLevelItem(Index);
+        QAbstractItemModel* Model = AssetsView->model();
+        {
+            // The row changes as one: told of each cell, the header would measure the
+            // columns again once per cell.
+            const QSignalBlocker Quiet(Model);
+            for (int Column = 0; Column < Texts.size(); ++Column)
+                if (Item->text(Column) != Texts[Column])
+                    Item->setText(Column, Texts[Column]);
+        }
+        emit Model->dataChanged(Model->index(Index, 0), Model->index(Index, Texts.size() - 1));
+    }
+    Row.Source = A;
+}
+
+bool VorlanView::UpdateAssetRows(const std::vector<Vorlan::Asset>& Assets)
+{
+    if (AssetRows.empty() || AssetsView->topLevelItemCount() != static_cast<int>(AssetRows.size()))
+        return false;
+
+    // Mostly the same assets in the same order: then each row is only compared.
+    if (Assets.size() == AssetRows.size() &&
+        std::equal(Assets.begin(), Assets.end(), AssetRows.begin(),
+                   [](const Vorlan::Asset& A, const AssetRow& Row) { return A.FullPath == Row.Source.FullPath; }))
+    {
+        for (size_t I = 0; I < Assets.size(); ++I)
+            UpdateAssetRow(static_cast<int>(I), Assets[I]);
+        return true;
+    }
+
+    // Otherwise the rows that stay must keep their order; assets come and go anywhere in the list.
+    std::unordered_map<std::string, size_t> NewPlace;
+    NewPlace.reserve(Assets.size());
+    for (size_t I = 0; I < Assets.size(); ++I)
+        if (!NewPlace.emplace(Assets[I].FullPath, I).second)
+            return false;
+    std::unordered_set<std::string> OldPaths;
+    OldPaths.reserve(AssetRows.size());
+    size_t Kept = 0;
+    size_t LastPlace = 0;
+    for (const AssetRow& Row : AssetRows)
+    {
+        if (!OldPaths.insert(Row.Source.FullPath).second)
+            return false;
+        const auto It = NewPlace.find(Row.Source.FullPath);
+        if (It == NewPlace.end())
+            continue;
+        if (Kept++ > 0 && It->second < LastPlace)
+            return false;
+        LastPlace = It->second;
+    }
+    // Building most rows anew costs more than building the table anew.
+    const size_t Changed = (Assets.size() - Kept) + (AssetRows.size() - Kept);
+    if (Changed * 2 > Assets.size())
+        return false;
+
+    for (int Index = static_cast<int>(AssetRows.size()) - 1; Index >= 0; --Index)
+    {
+        if (NewPlace.count(AssetRows[static_cast<size_t>(Index)].Source.FullPath))
+            continue;
+        delete AssetsView->takeTopLevelItem(Index);
+        AssetRows.erase(AssetRows.begin() + Index);
+    }
+
+    // The rows are now the kept assets in list order; new ones go in between, a run at a time.
+    int Index = 0;
+    QList<QTreeWidgetItem*> Run;
+    std::vector<AssetRow> RunRows;
+    const auto InsertRun = [&] {
+        if (Run.isEmpty())
+            return;
+        AssetsView->insertTopLevelItems(Index, Run);
+        AssetRows.insert(AssetRows.begin() + Index, RunRows.begin(), RunRows.end());
+        Index += Run.size();
+        Run.clear();
+        RunRows.clear();
+    };
+    for (const Vorlan::Asset& A : Assets)
+    {
+        if (OldPaths.count(A.FullPath))
+        {
+            InsertRun();
+            UpdateAssetRow(Index++, A);
+            continue;
+        }
+        AssetRow Row{A, false};
+        Run.append(new QTreeWidgetItem(AssetRowTexts(A, Row.HasMetadata)));
+        RunRows.push_back(std::move(Row));
+    }
+    InsertRun();
+    return true;
+}
+
+void VorlanView::AcceptAssets(const std::vector<Vorlan::Asset>& Assets)
+{
+    const int ScrollValue = AssetsView->verticalScrollBar()->value();
+    AssetsView->setUpdatesEnabled(false);
+
+    // A report mostly changes a few assets (an ingest, one at a time), so only their rows are
+    // written; the table shows what a rebuild would, the selection going as it would with the rows.
+    AssetsView->selectionModel()->clear();
+    if (!UpdateAssetRows(Assets))
+        RebuildAssetRows(Assets);
 
     BrowserDialog->UpdateIngestProgress(Assets);
     UpdateAssetsLabel(Assets);

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QItemDelegate>
+#include <QStyledItemDelegate>
 #include <QList>
 #include <QPixmap>
 #include <QStaticText>
@@ -73,6 +74,45 @@ private:
     // fits its cell is laid out once and kept, for the font it was laid out in.
     mutable QHash<QString, QStaticText> LaidOut;
     mutable QFont LaidOutFont;
+};
+
+// Measures the cells of the asset table as the styled delegate does, keeping the sizes by
+// text and look: the header measures every cell of each column that fits its contents
+// whenever rows come, go or change, and with a style sheet each measure costs a layout.
+class AssetTreeDelegate : public QStyledItemDelegate
+{
+public:
+    explicit AssetTreeDelegate(QObject* Parent);
+    ~AssetTreeDelegate() override;
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+
+private:
+    struct CellKey
+    {
+        QString Text;
+        bool NoText; // no display data at all, which the base delegate tells from an empty text
+        QStyle::State State;
+        QStyleOptionViewItem::ViewItemFeatures Features;
+        QStyleOptionViewItem::ViewItemPosition Position;
+        Qt::Alignment Alignment;
+        bool operator==(const CellKey& Other) const
+        {
+            return Text == Other.Text && NoText == Other.NoText && State == Other.State && Features == Other.Features &&
+                   Position == Other.Position && Alignment == Other.Alignment;
+        }
+        friend uint qHash(const CellKey& Key, uint Seed = 0)
+        {
+            return qHash(Key.Text, Seed) ^ uint(Key.NoText) ^ uint(Key.State) ^ (uint(Key.Features) << 8) ^ (uint(Key.Position) << 16) ^
+                   (uint(Key.Alignment) << 20);
+        }
+    };
+
+    mutable QHash<CellKey, QSize> Sizes;
+    // The sizes hold for one font, style and elide mode; they are dropped when these change.
+    mutable QFont SizesFont;
+    mutable const QStyle* SizesStyle = nullptr;
+    mutable Qt::TextElideMode SizesElide = Qt::ElideRight;
 };
 
 // Progress window of the initial metadata scan; lives only while the scan runs.
@@ -281,7 +321,30 @@ private:
     QList<QTreeWidgetItem*> GetSelectedPresetItems();
     void UpdatePresetLabels(const Vorlan::Preset& P);
     void UpdateAssetsLabel(const std::vector<Vorlan::Asset>& Assets);
+
+    // Assets panel: an asset row and what it was built from.
+    struct AssetRow
+    {
+        Vorlan::Asset Source;
+        bool HasMetadata = false;
+    };
+    QStringList AssetRowTexts(const Vorlan::Asset& A, bool& HasMetadata);
+    static bool AssetRowIsCurrent(const AssetRow& Row, const Vorlan::Asset& A);
+    void RebuildAssetRows(const std::vector<Vorlan::Asset>& Assets);
+    // Rewrites the row at Index when A changed what it shows.
+    void UpdateAssetRow(int Index, const Vorlan::Asset& A);
+    // Writes only the rows of assets that came, went or changed; false (nothing done) when
+    // building the table anew is needed or cheaper.
+    bool UpdateAssetRows(const std::vector<Vorlan::Asset>& Assets);
     void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S);
+    // Gives the preset row at Index the texts and icon (0 none, 1 playing, 2 paused, for state S) that a new row would have.
+    void RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S);
+    // Ascending by the place in tab CurPresetTab, as the table lists them.
+    void SortForTab(std::vector<Vorlan::Preset>& Presets) const;
+    // True while the view is a page that its window does not show: its preset table need not follow the unit.
+    bool PresetTableDeferred() const;
+    // What a rebuild of a deferred table still does: the builder gets the presets; the table is marked stale.
+    void DeferPresets(const std::vector<Vorlan::Preset>& Presets);
 
     // Gotos and countdowns
     void UpdateGCs(const Vorlan::Preset& P, const Vorlan::PresetState& PState);
@@ -327,6 +390,8 @@ private:
     bool EventsWithdrawn = false; // guarded by FlagMutex
     int32_t CurPresetTab = 0;
     bool AssetViewExpanded = false;
+    // The unit's presets changed while the table was deferred; the first tick with the view shown rebuilds it.
+    bool PresetTableStale = false;
     // A mouse button went down on the preset table's rows and has not come up there yet.
     bool PresetTablePressed = false;
     int NestedLoops = 0;
@@ -335,6 +400,9 @@ private:
     // look-up after the table's rows or number texts change.
     QHash<QString, QTreeWidgetItem*> PresetRows;
     bool PresetRowsValid = false;
+
+    // The asset table's rows in order, with the asset each was built from.
+    std::vector<AssetRow> AssetRows;
 
     static const std::unordered_map<PresetColumn, std::string> PresetFieldNames;
     static const std::unordered_map<AssetColumn, std::string> AssetFieldNames;

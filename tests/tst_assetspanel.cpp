@@ -73,6 +73,54 @@ void FillFromUnit(VorlanView& View)
     View.AcceptAssets(Assets);
 }
 
+// Every cell of the asset table, row by row.
+QStringList TableTexts(const VorlanView& View)
+{
+    QStringList Rows;
+    for (int Row = 0; Row < View.AssetsView->topLevelItemCount(); ++Row)
+    {
+        QStringList Cells;
+        for (int Column = 0; Column < View.AssetsView->columnCount(); ++Column)
+            Cells << View.AssetsView->topLevelItem(Row)->text(Column);
+        Rows << Cells.join(" | ");
+    }
+    return Rows;
+}
+
+// Changes another operator makes to the unit's assets, by name (see RedrawShowsWhatANewTableShows_data).
+void ChangeAssets(const QString& Change, Vorlan::Session& Sess)
+{
+    const auto Clip = [](int I) { return "C:\\Assets\\clip" + std::to_string(I) + ".mov"; };
+    if (Change == "new checksum")
+        VorlanSim::PutAsset(UnitIP, MakeAsset(Clip(1), 1048576, Vorlan::VORLAN_ASSETSTATE_READY, "new-sum"));
+    else if (Change == "state and size")
+        VorlanSim::PutAsset(UnitIP, MakeAsset(Clip(2), 5 * 1073741824LL, Vorlan::VORLAN_ASSETSTATE_PROCESSING, ""));
+    else if (Change == "added")
+        VorlanSim::PutAsset(UnitIP, MakeAsset("C:\\Assets\\added.mov"));
+    else if (Change == "removed in the middle")
+        QCOMPARE(Sess.DeleteAsset(Clip(2)), Vorlan::VORLAN_STATUS_OK);
+    else if (Change == "removed and added")
+    {
+        QCOMPARE(Sess.DeleteAsset(Clip(1)), Vorlan::VORLAN_STATUS_OK);
+        QCOMPARE(Sess.DeleteAsset(Clip(3)), Vorlan::VORLAN_STATUS_OK);
+        VorlanSim::PutAsset(UnitIP, MakeAsset("C:\\Assets\\added.mov"));
+    }
+    else if (Change == "moved to the end")
+    {
+        QCOMPARE(Sess.DeleteAsset(Clip(1)), Vorlan::VORLAN_STATUS_OK);
+        VorlanSim::PutAsset(UnitIP, MakeAsset(Clip(1)));
+    }
+    else if (Change == "all removed")
+    {
+        for (int I = 0; I < 5; ++I)
+            QCOMPARE(Sess.DeleteAsset(Clip(I)), Vorlan::VORLAN_STATUS_OK);
+    }
+    else if (Change == "nothing")
+        VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_ASSETS);
+    else
+        QFAIL(qPrintable("unknown change " + Change));
+}
+
 AssetsLoadingDialog* LoadingWindow()
 {
     for (QWidget* W : QApplication::topLevelWidgets())
@@ -139,6 +187,9 @@ private slots:
     void RedrawKeepsScrollAndDropsSelection();
     void RedrawReadsOnlyChangedAssets();
     void RedrawLetsEventsRun();
+    void RedrawShowsWhatANewTableShows_data();
+    void RedrawShowsWhatANewTableShows();
+    void RowWithoutMetadataFilledOnNextReport();
 
     void DeleteSendsInReverseOfSelection();
     void DeletePathUsesBackslash();
@@ -153,6 +204,7 @@ private slots:
     void ScanWithoutWorkShowsNoWindow();
     void EventsRunInsideScan();
 
+    void IngestShowsInTable_data();
     void IngestShowsInTable();
 
 private:
@@ -423,6 +475,54 @@ void TestAssetsPanel::RedrawLetsEventsRun()
     QVERIFY(Unit.View->AssetsView->updatesEnabled());
 }
 
+void TestAssetsPanel::RedrawShowsWhatANewTableShows_data()
+{
+    QTest::addColumn<QString>("Change");
+    for (const char* Change : {"new checksum", "state and size", "added", "removed in the middle", "removed and added",
+                               "moved to the end", "all removed", "nothing"})
+        QTest::newRow(Change) << QString(Change);
+}
+
+void TestAssetsPanel::RedrawShowsWhatANewTableShows()
+{
+    QFETCH(QString, Change);
+    QVERIFY(OpenFilled(UnitWithClips(5)));
+    ShowAssetsTab();
+    QCOMPARE(Unit.View->AssetsView->topLevelItemCount(), 5);
+    ClickRow(2);
+    QCOMPARE(Unit.View->AssetsView->selectedItems().size(), 1);
+
+    ChangeAssets(Change, *Unit.Session()->GetSession());
+    // The unit's event reaches the view, whose timer redraws the table; the selection goes.
+    QTRY_VERIFY(Unit.View->AssetsView->selectedItems().isEmpty());
+
+    // A view built now on the unit shows the same rows, cell for cell.
+    VorlanView Fresh(UnitGUID, UnitIP);
+    FillFromUnit(Fresh);
+    QCOMPARE(TableTexts(*Unit.View), TableTexts(Fresh));
+    QVERIFY(Unit.View->AssetsView->selectedItems().isEmpty());
+    QCOMPARE(Unit.View->AssetsLabel->text(), Fresh.AssetsLabel->text());
+}
+
+void TestAssetsPanel::RowWithoutMetadataFilledOnNextReport()
+{
+    QVERIFY(OpenFilled(UnitWithClips(3)));
+    QVERIFY(HasMetadata(*Unit.View, 1));
+
+    // The clip is replaced, and the unit fails to read its metadata once.
+    VorlanSim::FailNext(UnitIP, "ReadAssetMetadata", 1);
+    VorlanSim::PutAsset(UnitIP, MakeAsset("C:\\Assets\\clip1.mov", 1048576, Vorlan::VORLAN_ASSETSTATE_READY, "new-sum"));
+    QTRY_COMPARE(Unit.Calls("ReadAssetMetadata"), 1);
+    QTRY_VERIFY(!HasMetadata(*Unit.View, 1));
+    QCOMPARE(Cell(*Unit.View, 1, Col::STATUS), QString("Ready"));
+
+    // Any later report of the assets, though this asset did not change again, reads it anew.
+    VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_ASSETS);
+    QTRY_VERIFY(HasMetadata(*Unit.View, 1));
+    QCOMPARE(Unit.Calls("ReadAssetMetadata"), 2);
+    QVERIFY(HasMetadata(*Unit.View, 0) && HasMetadata(*Unit.View, 2));
+}
+
 void TestAssetsPanel::DeleteSendsInReverseOfSelection()
 {
     VorlanSim::UnitConfig Config = UnitWithClips(4);
@@ -658,9 +758,17 @@ void TestAssetsPanel::EventsRunInsideScan()
     QCOMPARE(Unit.Calls("ReadAssetMetadata"), 7);
 }
 
+void TestAssetsPanel::IngestShowsInTable_data()
+{
+    QTest::addColumn<int>("Clips");
+    QTest::newRow("alone") << 0;
+    QTest::newRow("after three clips") << 3;
+}
+
 void TestAssetsPanel::IngestShowsInTable()
 {
-    VorlanSim::UnitConfig Config = MakeUnit();
+    QFETCH(int, Clips);
+    VorlanSim::UnitConfig Config = UnitWithClips(Clips);
     VorlanSim::DriveConfig Drive;
     Drive.Mountpoint = "E";
     Drive.IsExternal = true;
@@ -669,7 +777,8 @@ void TestAssetsPanel::IngestShowsInTable()
     Drive.Entries = {{"\\Media\\show.mov", 700 * 1048576LL, false}};
     Config.Drives = {Drive};
     QVERIFY(OpenFilled(Config));
-    QCOMPARE(Unit.View->AssetsView->topLevelItemCount(), 0);
+    QCOMPARE(Unit.View->AssetsView->topLevelItemCount(), Clips);
+    const QStringList Others = TableTexts(*Unit.View);
 
     {
         std::unique_ptr<SessionHandle> Handle = Unit.Registry->GetSessionByGUID(UnitGUID);
@@ -677,24 +786,26 @@ void TestAssetsPanel::IngestShowsInTable()
         QCOMPARE(Handle->GetSession()->InstallAsset("E:\\Media\\show.mov"), Vorlan::VORLAN_STATUS_OK);
     }
 
-    // Follow the row while the unit copies and processes the file.
+    // Follow the row while the unit copies and processes the file; the other rows stay as they were.
+    const int Row = Clips;
     QStringList Seen;
     for (int Step = 0; Step < 100 && Seen.value(Seen.size() - 1) != "Ready"; ++Step)
     {
         Unit.Refresh();
-        QCOMPARE(Unit.View->AssetsView->topLevelItemCount(), 1);
-        QCOMPARE(Cell(*Unit.View, 0, Col::NAME), QString("show.mov"));
-        QCOMPARE(Cell(*Unit.View, 0, Col::FOLDER), QString("C:\\Assets"));
-        QCOMPARE(Cell(*Unit.View, 0, Col::SIZE), QString("700.00MiB"));
-        const QString Status = Cell(*Unit.View, 0, Col::STATUS);
-        QCOMPARE(HasMetadata(*Unit.View, 0), Status == "Ready");
+        QCOMPARE(Unit.View->AssetsView->topLevelItemCount(), Clips + 1);
+        QCOMPARE(TableTexts(*Unit.View).mid(0, Clips), Others);
+        QCOMPARE(Cell(*Unit.View, Row, Col::NAME), QString("show.mov"));
+        QCOMPARE(Cell(*Unit.View, Row, Col::FOLDER), QString("C:\\Assets"));
+        QCOMPARE(Cell(*Unit.View, Row, Col::SIZE), QString("700.00MiB"));
+        const QString Status = Cell(*Unit.View, Row, Col::STATUS);
+        QCOMPARE(HasMetadata(*Unit.View, Row), Status == "Ready");
         if (Seen.isEmpty() || Seen.last() != Status)
             Seen << Status;
         VorlanSim::Advance(250);
     }
     QCOMPARE(Seen, QStringList({"Ingesting", "Processing", "Ready"}));
-    QCOMPARE(Cell(*Unit.View, 0, Col::CODEC), QString("ProRes 422 HQ/PCM S24LE"));
-    QCOMPARE(Unit.View->AssetsLabel->text(), QString("<b>1</b> assets detected"));
+    QCOMPARE(Cell(*Unit.View, Row, Col::CODEC), QString("ProRes 422 HQ/PCM S24LE"));
+    QCOMPARE(Unit.View->AssetsLabel->text(), QString("<b>%1</b> assets detected").arg(Clips + 1));
 }
 
 QTEST_MAIN(TestAssetsPanel)

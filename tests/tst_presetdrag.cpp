@@ -241,9 +241,10 @@ void TestPresetDrag::dragWhileTheUnitRefreshes()
 void TestPresetDrag::pressHoldsTheRedrawUntilTheRelease()
 {
     Open(true, 11);
-    // A rebuild makes new rows, which do not carry this mark.
-    const auto Marked = [this] { return Table()->topLevelItem(2)->data(0, Qt::UserRole).isValid(); };
-    Table()->topLevelItem(2)->setData(0, Qt::UserRole, true);
+    // A redraw gives every row the unit's texts again, so this mark goes with it.
+    const int NameColumn = VorlanView::PresetColumnTypeToIndex(VorlanView::PresetColumn::NAME);
+    const auto Marked = [this, NameColumn] { return Table()->topLevelItem(2)->text(NameColumn) == "marked"; };
+    Table()->topLevelItem(2)->setText(NameColumn, "marked");
     const QPoint Start = Table()->visualItemRect(Table()->topLevelItem(2)).center();
     QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(Start));
     QCOMPARE(VorlanSim::SelectedPK(UnitIP), 13);

@@ -1,13 +1,18 @@
 // The preset table across rebuilds, font changes and time-code refreshes: every column that
 // fits its contents stays as wide as its widest text, and time codes land on the row that
 // shows their number, whatever happened to the rows since they were last looked up.
+#include "elidedlabel.h"
 #include "viewfixture.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace ViewFixture;
 
@@ -34,6 +39,10 @@ private slots:
     void TimeCodesFindRowsAfterChanges();
     void RowsDrawnAsByPlainDelegate_data();
     void RowsDrawnAsByPlainDelegate();
+    void RedrawShowsWhatNewRowsShow_data();
+    void RedrawShowsWhatNewRowsShow();
+    void HiddenTabCatchesUpWhenShown_data();
+    void HiddenTabCatchesUpWhenShown();
 
 private:
     QTreeWidget* Table() const { return Unit.View->PresetsView; }
@@ -219,6 +228,198 @@ void TestPresetRefresh::RowsDrawnAsByPlainDelegate()
     const QImage Expected = Table()->viewport()->grab().toImage();
     Table()->setItemDelegate(Own);
     QCOMPARE(Drawn, Expected);
+}
+
+// Every cell of the preset table as shown: text, colour and icon, row by row.
+QStringList Cells(const QTreeWidget& Table)
+{
+    QStringList Rows;
+    for (int Row = 0; Row < Table.topLevelItemCount(); ++Row)
+    {
+        const QTreeWidgetItem* Item = Table.topLevelItem(Row);
+        QStringList Out;
+        for (int Column = 0; Column < Table.columnCount(); ++Column)
+        {
+            const QVariant Colour = Item->data(Column, Qt::ForegroundRole);
+            Out << Item->text(Column) + (Colour.isValid() ? "/" + Colour.value<QBrush>().color().name() : QString());
+        }
+        const QImage Icon = Item->icon(0).pixmap(16).toImage();
+        Out << (Icon.isNull() ? QString("no icon") : QString::number(qHashBits(Icon.constBits(), size_t(Icon.sizeInBytes()))));
+        Rows << Out.join(" | ");
+    }
+    return Rows;
+}
+
+void TestPresetRefresh::RedrawShowsWhatNewRowsShow_data()
+{
+    QTest::addColumn<QString>("Change");
+    for (const char* Change : {"nothing", "renamed and relinked", "order reversed", "paused", "stopped", "taken", "added"})
+        QTest::newRow(Change) << QString(Change);
+}
+
+void TestPresetRefresh::RedrawShowsWhatNewRowsShow()
+{
+    QFETCH(QString, Change);
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 0; I < 5; ++I)
+        Presets.push_back(MakePreset(I + 1, std::string("Scene ") + char('A' + I), I));
+    Presets[0].Link = 3;
+    Presets[1].Loop = -1;
+    QVERIFY(Unit.Open(MakeUnit(Presets, 2)));
+    Show();
+    {
+        const std::unique_ptr<SessionHandle> Handle = Unit.Session();
+        QCOMPARE(Handle->GetSession()->Take(2), Vorlan::VORLAN_STATUS_OK);
+        QCOMPARE(Handle->GetSession()->Take(4), Vorlan::VORLAN_STATUS_OK);
+    }
+    // The time codes colour the time cells of the playing presets.
+    VorlanSim::Advance(29000);
+    VorlanSim::WaitForEvents();
+    QTRY_VERIFY(Row(1)->data(Index(Column::TIME), Qt::ForegroundRole).isValid());
+    QTRY_VERIFY(Row(3)->data(Index(Column::TIME), Qt::ForegroundRole).isValid());
+
+    {
+        const std::unique_ptr<SessionHandle> Handle = Unit.Session();
+        Vorlan::Session& Sess = *Handle->GetSession();
+        std::vector<Vorlan::Preset> Now = Rig::UnitPresets();
+        if (Change == "renamed and relinked")
+        {
+            Now[2].Name = "Scene C, second half";
+            Now[0].Link = 5;
+            QCOMPARE(Sess.UpdatePreset(Now[2]), Vorlan::VORLAN_STATUS_OK);
+            QCOMPARE(Sess.UpdatePreset(Now[0]), Vorlan::VORLAN_STATUS_OK);
+        }
+        else if (Change == "order reversed")
+        {
+            for (Vorlan::Preset& P : Now)
+            {
+                P.TabDisplayOrder[0].Index = 10 - P.PK;
+                QCOMPARE(Sess.UpdatePreset(P), Vorlan::VORLAN_STATUS_OK);
+            }
+        }
+        else if (Change == "paused")
+            QCOMPARE(Sess.Pause(4), Vorlan::VORLAN_STATUS_OK);
+        else if (Change == "stopped")
+            QCOMPARE(Sess.End(2), Vorlan::VORLAN_STATUS_OK);
+        else if (Change == "taken")
+            QCOMPARE(Sess.Take(5), Vorlan::VORLAN_STATUS_OK);
+        else if (Change == "added")
+            VorlanSim::PutPreset(UnitIP, MakePreset(0, "Scene F", 2));
+        else
+            VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_PRESETSTATES);
+    }
+    // The unit's events reach the view, whose timer redraws the table (which drops the time colours).
+    QTRY_VERIFY(!Row(1)->data(Index(Column::TIME), Qt::ForegroundRole).isValid() &&
+                !Row(3)->data(Index(Column::TIME), Qt::ForegroundRole).isValid());
+
+    // Rows the view builds anew show the same (on the manual clock no time code comes meanwhile).
+    VorlanView Fresh(UnitGUID, UnitIP);
+    Fresh.AcceptPresetStates();
+    QCOMPARE(Cells(*Table()), Cells(*Fresh.PresetsView));
+    QCOMPARE(Table()->selectedItems().size(), 1);
+    QCOMPARE(Table()->currentItem()->text(Index(Column::PK)), QString::number(VorlanSim::SelectedPK(UnitIP)));
+}
+
+void TestPresetRefresh::HiddenTabCatchesUpWhenShown_data()
+{
+    QTest::addColumn<QString>("Change");
+    QTest::newRow("new preset, other selection") << "new preset, other selection";
+    QTest::newRow("last moved to the top") << "last moved to the top";
+    QTest::newRow("selected deleted") << "selected deleted";
+}
+
+void TestPresetRefresh::HiddenTabCatchesUpWhenShown()
+{
+    QFETCH(QString, Change);
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 0; I < 4; ++I)
+        Presets.push_back(MakePreset(I + 1, std::string("Scene ") + char('A' + I), I));
+    QVERIFY(Unit.Open(MakeUnit(Presets, 2)));
+
+    // The view as one tab of two, the way the main window holds it.
+    QTabWidget Tabs;
+    struct Detach
+    {
+        VorlanView* View;
+        ~Detach() { View->setParent(nullptr); }
+    } KeepOwner{Unit.View.get()};
+    Tabs.addTab(Unit.View.get(), "unit");
+    Tabs.addTab(new QWidget, "other");
+    Tabs.resize(1600, 900);
+    Tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Tabs));
+    QCOMPARE(Texts(Column::PK), (QStringList{"1", "2", "3", "4"}));
+    const auto ClickTab = [&Tabs](int Index) {
+        QTest::mouseClick(Tabs.tabBar(), Qt::LeftButton, {}, Tabs.tabBar()->tabRect(Index).center());
+        QCOMPARE(Tabs.currentIndex(), Index);
+    };
+    ClickTab(1);
+    QVERIFY(!Unit.View->isVisible());
+
+    // Another operator changes the unit while the tab is not shown.
+    {
+        const std::unique_ptr<SessionHandle> Handle = Unit.Session();
+        Vorlan::Session& Sess = *Handle->GetSession();
+        if (Change == "new preset, other selection")
+        {
+            VorlanSim::PutPreset(UnitIP, MakePreset(9, "Scene N", 2));
+            QCOMPARE(Sess.SelectPreset(4), Vorlan::VORLAN_STATUS_OK);
+        }
+        else if (Change == "last moved to the top")
+        {
+            VorlanSim::PutPreset(UnitIP, MakePreset(4, "Scene D", -1));
+        }
+        else
+        {
+            QCOMPARE(Sess.DeletePreset(2), Vorlan::VORLAN_STATUS_OK);
+        }
+    }
+    VorlanSim::ResetCallCounts();
+
+    // What the table would list: the unit's presets by their tab-0 place.
+    std::vector<Vorlan::Preset> Listed = Rig::UnitPresets();
+    std::stable_sort(Listed.begin(), Listed.end(), [](const Vorlan::Preset& A, const Vorlan::Preset& B) {
+        return A.TabDisplayOrder.at(0).Index < B.TabDisplayOrder.at(0).Index;
+    });
+    QStringList Numbers;
+    QStringList Links{"None"};
+    for (const Vorlan::Preset& P : Listed)
+    {
+        Numbers << QString::number(P.PK);
+        Links << QString::number(P.PK) + " - " + QString::fromStdString(P.Name);
+    }
+
+    // The builder, a window of its own, offers the unit's presets meanwhile.
+    PresetBuilder* Builder = PresetBuilders().value(0);
+    QVERIFY(Builder);
+    const auto Offered = [Builder] {
+        QStringList Out;
+        for (int I = 0; I < Builder->LinkSelect->count(); ++I)
+            Out << Builder->LinkSelect->itemText(I);
+        return Out;
+    };
+    QTRY_COMPARE(Offered(), Links);
+
+    // Shown again, the tab shows the unit as it is now.
+    ClickTab(0);
+    QTRY_COMPARE(Texts(Column::PK), Numbers);
+    const int32_t Selected = VorlanSim::SelectedPK(UnitIP);
+    if (Selected != 0)
+    {
+        QCOMPARE(Table()->selectedItems().size(), 1);
+        QCOMPARE(Table()->selectedItems().first()->text(Index(Column::PK)), QString::number(Selected));
+        const auto Name = std::find_if(Listed.begin(), Listed.end(), [Selected](const Vorlan::Preset& P) { return P.PK == Selected; })->Name;
+        const auto* Label = qobject_cast<const ElidedLabel*>(Unit.View->VideoPresetLabel);
+        QVERIFY(Label);
+        QCOMPARE(Label->FullText(), QString::fromStdString(Name));
+    }
+    else
+    {
+        QVERIFY(Table()->selectedItems().isEmpty());
+    }
+    // Nothing of this went to the unit.
+    QCOMPARE(Rig::Calls("SelectPreset"), 0);
+    QCOMPARE(Rig::Calls("UpdatePreset"), 0);
 }
 
 QTEST_MAIN(TestPresetRefresh)
