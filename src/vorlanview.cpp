@@ -673,11 +673,7 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
     // where it differs, and the table shows what new rows would show. Only rows that changed
     // are repainted then; new rows are painted once, when all are in.
     const bool InPlace = PresetsView->topLevelItemCount() == static_cast<int>(Sorted.size());
-    if (InPlace)
-    {
-        PresetsView->selectionModel()->clear();
-    }
-    else
+    if (!InPlace)
     {
         PresetsView->setUpdatesEnabled(false);
         PresetsView->clear();
@@ -740,8 +736,15 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         if (S.IsSelected)
             Selected.push_back({Row, &P, &S});
     }
+    // A table that shows the unit's one selected row as its current and only selection already
+    // shows what choosing that row again would: it is not chosen again, which would read the
+    // unit's presets only for the times that are shown here anyway.
+    const bool Kept = InPlace && Selected.size() == 1 &&
+                      ShowsOnlyRow(static_cast<int>(Selected.front().P - Sorted.data()));
+    if (InPlace && !Kept)
+        PresetsView->selectionModel()->clear();
     for (const SelectedRow& Entry : Selected)
-        RefreshSelectedPreset(Entry.Row, *Entry.P, *Entry.S);
+        RefreshSelectedPreset(Entry.Row, *Entry.P, *Entry.S, Kept);
 
     QCoreApplication::processEvents();
 
@@ -809,9 +812,28 @@ void VorlanView::DeferPresets(const std::vector<Vorlan::Preset>& Presets)
     PresetDialog->UpdateCachedPresets(std::move(Sorted));
 }
 
-void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S)
+bool VorlanView::ShowsOnlyRow(int Index) const
 {
-    PresetsView->setCurrentItem(Row);
+    const QModelIndex Current = PresetsView->currentIndex();
+    if (!Current.isValid() || Current.parent().isValid() || Current.row() != Index || Current.column() != 0)
+        return false;
+    // As a choice of the row leaves it: the row alone, whole or by its first cell.
+    const bool Rows = PresetsView->selectionBehavior() == QAbstractItemView::SelectRows;
+    const QModelIndexList Cells = PresetsView->selectionModel()->selectedIndexes();
+    if (Cells.size() != (Rows ? PresetsView->columnCount() : 1))
+        return false;
+    return std::all_of(Cells.begin(), Cells.end(), [Index, Rows](const QModelIndex& Cell) {
+        return !Cell.parent().isValid() && Cell.row() == Index && (Rows || Cell.column() == 0);
+    });
+}
+
+void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S,
+                                       bool Kept)
+{
+    if (!Kept)
+        PresetsView->setCurrentItem(Row);
+    else if (!PresetTableDragRunning())
+        ShowBaseTimes(P, S);
 
     const QPixmap Icon = S.IsPlaying ? GetIconForPreset(S) : QPixmap(":icons/end.png");
     StatusIconLabel->setPixmap(Icon.isNull() ? Icon : Icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -1861,20 +1883,24 @@ void VorlanView::SetBaseTRT(Vorlan::Session* Sess, int32_t PK)
     const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, PK);
     if (!S)
         return;
+    ShowBaseTimes(*P, *S);
+}
 
-    const int32_t In = P->InPosition != 0 ? P->InPosition : S->TRT;
-    const int32_t Out = P->OutPosition;
+void VorlanView::ShowBaseTimes(const Vorlan::Preset& P, const Vorlan::PresetState& S)
+{
+    const int32_t In = P.InPosition != 0 ? P.InPosition : S.TRT;
+    const int32_t Out = P.OutPosition;
     const int64_t Length = static_cast<int64_t>(In) - Out;
     Times->setText(TimeText(Length));
 
-    if (!S->IsPlaying)
+    if (!S.IsPlaying)
     {
         if (!SeekBox->hasFocus())
             SetSeekBoxTime(RemainingTimeToColor(ClampToInt32(Length)), TimeText(Length));
-        ScrubBar->SetBaseTimes(S->TRT, In);
+        ScrubBar->SetBaseTimes(S.TRT, In);
         ScrubBar->SetTrim(In, Out);
     }
-    ScrubBar->SetShowPlayHead(S->IsPlaying);
+    ScrubBar->SetShowPlayHead(S.IsPlaying);
 }
 
 // Audio and video levels
@@ -1930,19 +1956,25 @@ void VorlanView::OnVolSliderMoved(int NewValue, QSlider* Us)
 
 void VorlanView::SetVideoSliderPlayers(const Vorlan::Preset& P)
 {
-    const QString Previous = ActivePlayerSel->currentText();
-    ActivePlayerSel->clear();
-    bool Found = false;
+    QStringList Items;
     for (uint32_t I = 0; I < P.Canvases.size(); ++I)
     {
         const std::unique_ptr<Vorlan::PlayerRange> Range(P.GetPlayerRangeForCanvas(I));
-        if (!Range)
-            continue;
-        const QString Item = "Player " + QString::number(Range->first);
-        ActivePlayerSel->addItem(Item);
-        Found = Found || Item == Previous;
+        if (Range)
+            Items.append("Player " + QString::number(Range->first));
     }
-    if (Found)
+    // The same entries keep the operator's choice as they are: a refill would show the same
+    // box, only after reading the unit's presets for each entry it passes through.
+    bool Same = ActivePlayerSel->count() == Items.size();
+    for (int I = 0; Same && I < Items.size(); ++I)
+        Same = ActivePlayerSel->itemText(I) == Items[I];
+    if (Same)
+        return;
+
+    const QString Previous = ActivePlayerSel->currentText();
+    ActivePlayerSel->clear();
+    ActivePlayerSel->addItems(Items);
+    if (Items.contains(Previous))
         ActivePlayerSel->setCurrentText(Previous);
 }
 

@@ -336,7 +336,9 @@ private:
     // Writes only the rows of assets that came, went or changed; false (nothing done) when
     // building the table anew is needed or cheaper.
     bool UpdateAssetRows(const std::vector<Vorlan::Asset>& Assets);
-    void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S);
+    void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S, bool Kept);
+    // Whether the table's current row and its only selection are the row at Index, as a choice of it leaves them.
+    bool ShowsOnlyRow(int Index) const;
     // Gives the preset row at Index the texts and icon (0 none, 1 playing, 2 paused, for state S) that a new row would have.
     void RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S);
     // Ascending by the place in tab CurPresetTab, as the table lists them.
@@ -368,6 +370,7 @@ private:
 
     // Time codes and remaining time
     void SetBaseTRT(Vorlan::Session* Sess, int32_t PK);
+    void ShowBaseTimes(const Vorlan::Preset& P, const Vorlan::PresetState& S);
 
     // Audio and video levels
     void SetVolSliders(const Vorlan::Preset& P);
