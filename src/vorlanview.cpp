@@ -815,7 +815,7 @@ void VorlanView::DeferPresets(const std::vector<Vorlan::Preset>& Presets)
 bool VorlanView::ShowsOnlyRow(int Index) const
 {
     const QModelIndex Current = PresetsView->currentIndex();
-    if (!Current.isValid() || Current.parent().isValid() || Current.row() != Index || Current.column() != 0)
+    if (!Current.isValid() || Current.parent().isValid() || Current.row() != Index)
         return false;
     // As a choice of the row leaves it: the row alone, whole or by its first cell.
     const bool Rows = PresetsView->selectionBehavior() == QAbstractItemView::SelectRows;
@@ -831,9 +831,18 @@ void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Prese
                                        bool Kept)
 {
     if (!Kept)
+    {
         PresetsView->setCurrentItem(Row);
-    else if (!PresetTableDragRunning())
-        ShowBaseTimes(P, S);
+    }
+    else
+    {
+        // A click leaves the current cell where it fell; a choice of the row starts at its first.
+        const QModelIndex First = PresetsView->model()->index(PresetsView->indexOfTopLevelItem(Row), 0);
+        if (PresetsView->currentIndex() != First)
+            PresetsView->selectionModel()->setCurrentIndex(First, QItemSelectionModel::NoUpdate);
+        if (!PresetTableDragRunning())
+            ShowBaseTimes(P, S);
+    }
 
     const QPixmap Icon = S.IsPlaying ? GetIconForPreset(S) : QPixmap(":icons/end.png");
     StatusIconLabel->setPixmap(Icon.isNull() ? Icon : Icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -337,7 +337,7 @@ private:
     // building the table anew is needed or cheaper.
     bool UpdateAssetRows(const std::vector<Vorlan::Asset>& Assets);
     void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S, bool Kept);
-    // Whether the table's current row and its only selection are the row at Index, as a choice of it leaves them.
+    // Whether the table's only selection is the row at Index, as a choice of it leaves it, and its current row too.
     bool ShowsOnlyRow(int Index) const;
     // Gives the preset row at Index the texts and icon (0 none, 1 playing, 2 paused, for state S) that a new row would have.
     void RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S);

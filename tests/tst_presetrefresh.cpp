@@ -362,6 +362,7 @@ void TestPresetRefresh::SelectedRowAcrossRefreshes()
         QTRY_COMPARE(Unit.View->Times->text(), Length);
         QCOMPARE(Unit.View->SeekBox->text(), Length);
         QCOMPARE(Table()->currentItem(), PresetRow(Table(), Chosen));
+        QCOMPARE(Table()->currentColumn(), 0);
         QCOMPARE(Table()->selectedItems(), QList<QTreeWidgetItem*>{PresetRow(Table(), Chosen)});
     }
     QCOMPARE(Rig::Calls("SelectPreset"), 0);
