@@ -845,7 +845,12 @@ void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Prese
     }
 
     const QPixmap Icon = S.IsPlaying ? GetIconForPreset(S) : QPixmap(":icons/end.png");
-    StatusIconLabel->setPixmap(Icon.isNull() ? Icon : Icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // A new pixmap, even the same picture, lays out the whole panel again.
+    if (Icon.cacheKey() != StatusIconKey)
+    {
+        StatusIconKey = Icon.cacheKey();
+        StatusIconLabel->setPixmap(Icon.isNull() ? Icon : Icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
 
     if (!S.IsPlaying || S.IsPaused)
     {
