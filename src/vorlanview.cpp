@@ -792,8 +792,22 @@ void VorlanView::SortForTab(std::vector<Vorlan::Preset>& Presets) const
         return It != P.TabDisplayOrder.end() ? static_cast<int64_t>(It->second.Index)
                                              : std::numeric_limits<int64_t>::max();
     };
-    std::stable_sort(Presets.begin(), Presets.end(),
-                     [&TabIndex](const Vorlan::Preset& A, const Vorlan::Preset& B) { return TabIndex(A) < TabIndex(B); });
+    // Sorted by key first: a preset is a heavy record to move about in a sort.
+    std::vector<std::pair<int64_t, size_t>> Keys;
+    Keys.reserve(Presets.size());
+    for (size_t I = 0; I < Presets.size(); ++I)
+        Keys.emplace_back(TabIndex(Presets[I]), I);
+    const auto ByKey = [](const std::pair<int64_t, size_t>& A, const std::pair<int64_t, size_t>& B) {
+        return A.first < B.first;
+    };
+    if (std::is_sorted(Keys.begin(), Keys.end(), ByKey))
+        return;
+    std::stable_sort(Keys.begin(), Keys.end(), ByKey);
+    std::vector<Vorlan::Preset> Sorted;
+    Sorted.reserve(Presets.size());
+    for (const auto& Key : Keys)
+        Sorted.push_back(std::move(Presets[Key.second]));
+    Presets.swap(Sorted);
 }
 
 bool VorlanView::PresetTableDeferred() const
