@@ -61,11 +61,16 @@ const std::unordered_map<Vorlan::AssetState, std::string> AssetStateNames = {
 QString TimeText(int64_t MS)
 {
     constexpr int64_t Day = 24LL * 60 * 60 * 1000;
-    const int64_t Secs = (((MS % Day) + Day) % Day) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(Secs / 3600, 2, 10, QLatin1Char('0'))
-        .arg((Secs / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(Secs % 60, 2, 10, QLatin1Char('0'));
+    const auto Secs = static_cast<int>((((MS % Day) + Day) % Day) / 1000);
+    // Written out digit by digit: a rebuild writes one for every row.
+    const int Parts[] = {Secs / 3600, (Secs / 60) % 60, Secs % 60};
+    QString Text(8, QLatin1Char(':'));
+    for (int I = 0; I < 3; ++I)
+    {
+        Text[3 * I] = QLatin1Char(static_cast<char>('0' + Parts[I] / 10));
+        Text[3 * I + 1] = QLatin1Char(static_cast<char>('0' + Parts[I] % 10));
+    }
+    return Text;
 }
 
 template <typename Column, typename Map> void SetupHeader(QTreeWidget* Tree, const Map& Names,
