@@ -364,16 +364,26 @@ void PresetBuilder::UpdateCachedPresets(std::vector<Vorlan::Preset>&& Presets)
     // The link on show is shown again when its preset is still listed.
     const int32_t ShownLink = ChosenLink();
 
-    LinkSelect->clear();
-    LinkSelect->addItem(NoLinkText);
+    QStringList Entries;
+    Entries.reserve(static_cast<int>(Presets.size()));
     for (const Vorlan::Preset& P : Presets)
+        Entries.append(LinkEntryText(P));
+    // Most refreshes list the same presets: the box, its tooltips and its choice stay as they are.
+    bool Same = LinkSelect->count() == Entries.size() + 1 && LinkSelect->itemText(0) == NoLinkText;
+    for (int I = 0; Same && I < Entries.size(); ++I)
+        Same = LinkSelect->itemText(I + 1) == Entries[I];
+    if (!Same)
     {
-        // The box keeps its width whatever the names; the whole entry is in its tooltip.
-        const QString Entry = LinkEntryText(P);
-        LinkSelect->addItem(Entry);
-        LinkSelect->setItemData(LinkSelect->count() - 1, ElidedLabel::PlainToolTip(Entry), Qt::ToolTipRole);
+        LinkSelect->clear();
+        LinkSelect->addItem(NoLinkText);
+        for (const QString& Entry : Entries)
+        {
+            // The box keeps its width whatever the names; the whole entry is in its tooltip.
+            LinkSelect->addItem(Entry);
+            LinkSelect->setItemData(LinkSelect->count() - 1, ElidedLabel::PlainToolTip(Entry), Qt::ToolTipRole);
+        }
     }
-    CachedPresets = Presets;
+    CachedPresets = std::move(Presets);
     ShowLink(ShownLink);
 }
 

@@ -61,11 +61,16 @@ const std::unordered_map<Vorlan::AssetState, std::string> AssetStateNames = {
 QString TimeText(int64_t MS)
 {
     constexpr int64_t Day = 24LL * 60 * 60 * 1000;
-    const int64_t Secs = (((MS % Day) + Day) % Day) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(Secs / 3600, 2, 10, QLatin1Char('0'))
-        .arg((Secs / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(Secs % 60, 2, 10, QLatin1Char('0'));
+    const auto Secs = static_cast<int>((((MS % Day) + Day) % Day) / 1000);
+    // Written out digit by digit: a rebuild writes one for every row.
+    const int Parts[] = {Secs / 3600, (Secs / 60) % 60, Secs % 60};
+    QString Text(8, QLatin1Char(':'));
+    for (int I = 0; I < 3; ++I)
+    {
+        Text[3 * I] = QLatin1Char(static_cast<char>('0' + Parts[I] / 10));
+        Text[3 * I + 1] = QLatin1Char(static_cast<char>('0' + Parts[I] % 10));
+    }
+    return Text;
 }
 
 template <typename Column, typename Map> void SetupHeader(QTreeWidget* Tree, const Map& Names,
@@ -673,11 +678,7 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
     // where it differs, and the table shows what new rows would show. Only rows that changed
     // are repainted then; new rows are painted once, when all are in.
     const bool InPlace = PresetsView->topLevelItemCount() == static_cast<int>(Sorted.size());
-    if (InPlace)
-    {
-        PresetsView->selectionModel()->clear();
-    }
-    else
+    if (!InPlace)
     {
         PresetsView->setUpdatesEnabled(false);
         PresetsView->clear();
@@ -740,8 +741,15 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         if (S.IsSelected)
             Selected.push_back({Row, &P, &S});
     }
+    // A table that shows the unit's one selected row as its current and only selection already
+    // shows what choosing that row again would: it is not chosen again, which would read the
+    // unit's presets only for the times that are shown here anyway.
+    const bool Kept = InPlace && Selected.size() == 1 &&
+                      ShowsOnlyRow(static_cast<int>(Selected.front().P - Sorted.data()));
+    if (InPlace && !Kept)
+        PresetsView->selectionModel()->clear();
     for (const SelectedRow& Entry : Selected)
-        RefreshSelectedPreset(Entry.Row, *Entry.P, *Entry.S);
+        RefreshSelectedPreset(Entry.Row, *Entry.P, *Entry.S, Kept);
 
     QCoreApplication::processEvents();
 
@@ -789,8 +797,22 @@ void VorlanView::SortForTab(std::vector<Vorlan::Preset>& Presets) const
         return It != P.TabDisplayOrder.end() ? static_cast<int64_t>(It->second.Index)
                                              : std::numeric_limits<int64_t>::max();
     };
-    std::stable_sort(Presets.begin(), Presets.end(),
-                     [&TabIndex](const Vorlan::Preset& A, const Vorlan::Preset& B) { return TabIndex(A) < TabIndex(B); });
+    // Sorted by key first: a preset is a heavy record to move about in a sort.
+    std::vector<std::pair<int64_t, size_t>> Keys;
+    Keys.reserve(Presets.size());
+    for (size_t I = 0; I < Presets.size(); ++I)
+        Keys.emplace_back(TabIndex(Presets[I]), I);
+    const auto ByKey = [](const std::pair<int64_t, size_t>& A, const std::pair<int64_t, size_t>& B) {
+        return A.first < B.first;
+    };
+    if (std::is_sorted(Keys.begin(), Keys.end(), ByKey))
+        return;
+    std::stable_sort(Keys.begin(), Keys.end(), ByKey);
+    std::vector<Vorlan::Preset> Sorted;
+    Sorted.reserve(Presets.size());
+    for (const auto& Key : Keys)
+        Sorted.push_back(std::move(Presets[Key.second]));
+    Presets.swap(Sorted);
 }
 
 bool VorlanView::PresetTableDeferred() const
@@ -809,12 +831,45 @@ void VorlanView::DeferPresets(const std::vector<Vorlan::Preset>& Presets)
     PresetDialog->UpdateCachedPresets(std::move(Sorted));
 }
 
-void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S)
+bool VorlanView::ShowsOnlyRow(int Index) const
 {
-    PresetsView->setCurrentItem(Row);
+    const QModelIndex Current = PresetsView->currentIndex();
+    if (!Current.isValid() || Current.parent().isValid() || Current.row() != Index)
+        return false;
+    // As a choice of the row leaves it: the row alone, whole or by its first cell.
+    const bool Rows = PresetsView->selectionBehavior() == QAbstractItemView::SelectRows;
+    const QModelIndexList Cells = PresetsView->selectionModel()->selectedIndexes();
+    if (Cells.size() != (Rows ? PresetsView->columnCount() : 1))
+        return false;
+    return std::all_of(Cells.begin(), Cells.end(), [Index, Rows](const QModelIndex& Cell) {
+        return !Cell.parent().isValid() && Cell.row() == Index && (Rows || Cell.column() == 0);
+    });
+}
+
+void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S,
+                                       bool Kept)
+{
+    if (!Kept)
+    {
+        PresetsView->setCurrentItem(Row);
+    }
+    else
+    {
+        // A click leaves the current cell where it fell; a choice of the row starts at its first.
+        const QModelIndex First = PresetsView->model()->index(PresetsView->indexOfTopLevelItem(Row), 0);
+        if (PresetsView->currentIndex() != First)
+            PresetsView->selectionModel()->setCurrentIndex(First, QItemSelectionModel::NoUpdate);
+        if (!PresetTableDragRunning())
+            ShowBaseTimes(P, S);
+    }
 
     const QPixmap Icon = S.IsPlaying ? GetIconForPreset(S) : QPixmap(":icons/end.png");
-    StatusIconLabel->setPixmap(Icon.isNull() ? Icon : Icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // A new pixmap, even the same picture, lays out the whole panel again.
+    if (Icon.cacheKey() != StatusIconKey)
+    {
+        StatusIconKey = Icon.cacheKey();
+        StatusIconLabel->setPixmap(Icon.isNull() ? Icon : Icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
 
     if (!S.IsPlaying || S.IsPaused)
     {
@@ -1861,20 +1916,24 @@ void VorlanView::SetBaseTRT(Vorlan::Session* Sess, int32_t PK)
     const std::unique_ptr<Vorlan::PresetState> S = LookupPresetState(Sess, PK);
     if (!S)
         return;
+    ShowBaseTimes(*P, *S);
+}
 
-    const int32_t In = P->InPosition != 0 ? P->InPosition : S->TRT;
-    const int32_t Out = P->OutPosition;
+void VorlanView::ShowBaseTimes(const Vorlan::Preset& P, const Vorlan::PresetState& S)
+{
+    const int32_t In = P.InPosition != 0 ? P.InPosition : S.TRT;
+    const int32_t Out = P.OutPosition;
     const int64_t Length = static_cast<int64_t>(In) - Out;
     Times->setText(TimeText(Length));
 
-    if (!S->IsPlaying)
+    if (!S.IsPlaying)
     {
         if (!SeekBox->hasFocus())
             SetSeekBoxTime(RemainingTimeToColor(ClampToInt32(Length)), TimeText(Length));
-        ScrubBar->SetBaseTimes(S->TRT, In);
+        ScrubBar->SetBaseTimes(S.TRT, In);
         ScrubBar->SetTrim(In, Out);
     }
-    ScrubBar->SetShowPlayHead(S->IsPlaying);
+    ScrubBar->SetShowPlayHead(S.IsPlaying);
 }
 
 // Audio and video levels
@@ -1930,19 +1989,25 @@ void VorlanView::OnVolSliderMoved(int NewValue, QSlider* Us)
 
 void VorlanView::SetVideoSliderPlayers(const Vorlan::Preset& P)
 {
-    const QString Previous = ActivePlayerSel->currentText();
-    ActivePlayerSel->clear();
-    bool Found = false;
+    QStringList Items;
     for (uint32_t I = 0; I < P.Canvases.size(); ++I)
     {
         const std::unique_ptr<Vorlan::PlayerRange> Range(P.GetPlayerRangeForCanvas(I));
-        if (!Range)
-            continue;
-        const QString Item = "Player " + QString::number(Range->first);
-        ActivePlayerSel->addItem(Item);
-        Found = Found || Item == Previous;
+        if (Range)
+            Items.append("Player " + QString::number(Range->first));
     }
-    if (Found)
+    // The same entries keep the operator's choice as they are: a refill would show the same
+    // box, only after reading the unit's presets for each entry it passes through.
+    bool Same = ActivePlayerSel->count() == Items.size();
+    for (int I = 0; Same && I < Items.size(); ++I)
+        Same = ActivePlayerSel->itemText(I) == Items[I];
+    if (Same)
+        return;
+
+    const QString Previous = ActivePlayerSel->currentText();
+    ActivePlayerSel->clear();
+    ActivePlayerSel->addItems(Items);
+    if (Items.contains(Previous))
         ActivePlayerSel->setCurrentText(Previous);
 }
 

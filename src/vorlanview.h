@@ -336,7 +336,9 @@ private:
     // Writes only the rows of assets that came, went or changed; false (nothing done) when
     // building the table anew is needed or cheaper.
     bool UpdateAssetRows(const std::vector<Vorlan::Asset>& Assets);
-    void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S);
+    void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S, bool Kept);
+    // Whether the table's only selection is the row at Index, as a choice of it leaves it, and its current row too.
+    bool ShowsOnlyRow(int Index) const;
     // Gives the preset row at Index the texts and icon (0 none, 1 playing, 2 paused, for state S) that a new row would have.
     void RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S);
     // Ascending by the place in tab CurPresetTab, as the table lists them.
@@ -368,6 +370,7 @@ private:
 
     // Time codes and remaining time
     void SetBaseTRT(Vorlan::Session* Sess, int32_t PK);
+    void ShowBaseTimes(const Vorlan::Preset& P, const Vorlan::PresetState& S);
 
     // Audio and video levels
     void SetVolSliders(const Vorlan::Preset& P);
@@ -392,6 +395,8 @@ private:
     bool AssetViewExpanded = false;
     // The unit's presets changed while the table was deferred; the first tick with the view shown rebuilds it.
     bool PresetTableStale = false;
+    // The icon that the status label shows a scaled copy of.
+    qint64 StatusIconKey = -1;
     // A mouse button went down on the preset table's rows and has not come up there yet.
     bool PresetTablePressed = false;
     int NestedLoops = 0;

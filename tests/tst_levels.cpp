@@ -52,6 +52,7 @@ private slots:
     void VolumeMoves();
     void PlayerChoice_data();
     void PlayerChoice();
+    void PlayerChoiceKeptAcrossRefreshes();
     void PictureLevelsShownWithoutSending_data();
     void PictureLevelsShownWithoutSending();
     void PictureSliderWritesChosenAsset_data();
@@ -198,6 +199,33 @@ void TestLevels::PlayerChoice()
     Replace(P);
     QCOMPARE(Players(), Items);
     QCOMPARE(Unit.View->ActivePlayerSel->currentText(), Current);
+    QCOMPARE(Rig::Calls("UpdatePreset"), 0);
+}
+
+// With the same players, the operator's choice stays and the sliders follow its asset's levels
+// as the unit changes them; nothing goes back to the unit.
+void TestLevels::PlayerChoiceKeptAcrossRefreshes()
+{
+    Vorlan::Preset P;
+    P.Canvases = {Canvas(1, {{0.1f, 0.2f, 0.3f, 0.4f}}), Canvas(1, {{0.5f, 0.25f, 0.75f, 0.125f}}), Canvas(1)};
+    Open(P);
+    Unit.View->ActivePlayerSel->setCurrentText("Player 2");
+    QCOMPARE(PictureSliders(), (QList<int>{50, 25, 75, 12}));
+
+    P.Canvases[1].Assets.front().Brightness = -0.25f;
+    Replace(P);
+    const QStringList Three = {"Player 1", "Player 2", "Player 3"};
+    QCOMPARE(Players(), Three);
+    QCOMPARE(Unit.View->ActivePlayerSel->currentText(), QString("Player 2"));
+    QCOMPARE(PictureSliders(), (QList<int>{-25, 25, 75, 12}));
+
+    // The refresh that the unit's state events bring, with the view's timers running.
+    Vorlan::Preset Changed = UnitShow();
+    Changed.Canvases[1].Assets.front().Hue = -0.5f;
+    VorlanSim::PutPreset(UnitIP, Changed);
+    QTRY_COMPARE(PictureSliders(), (QList<int>{-25, 25, 75, -50}));
+    QCOMPARE(Players(), Three);
+    QCOMPARE(Unit.View->ActivePlayerSel->currentText(), QString("Player 2"));
     QCOMPARE(Rig::Calls("UpdatePreset"), 0);
 }
 

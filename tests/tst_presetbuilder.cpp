@@ -3,6 +3,7 @@
 // placing and removing assets through the panes and the builder's own browser.
 #include "assetbrowser.h"
 #include "combochoice.h"
+#include "elidedlabel.h"
 #include "presetbuilder.h"
 #include "simfixture.h"
 #include "simulator.h"
@@ -129,6 +130,8 @@ private slots:
     void typedInputSurvivesPaneRedraws();
     void linkChoices_data();
     void linkChoices();
+    void linkListAcrossRefreshes_data();
+    void linkListAcrossRefreshes();
     void returnInLinkList();
     void oneAssetListReadPerRedraw_data();
     void oneAssetListReadPerRedraw();
@@ -150,6 +153,17 @@ private:
         Builder->show();
         Builder->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Builder.get()));
+    }
+    // The builder shown on a preset linked to Link, with Chosen picked in the link list when given.
+    void ShowLinked(int Link, const QString& Chosen, bool Listed = true)
+    {
+        Open(Listed);
+        Vorlan::Preset P = WithIntro();
+        P.Link = Link;
+        Builder->SetPreset(P);
+        Show();
+        if (!Chosen.isEmpty())
+            ChooseInList(Builder->LinkSelect, Chosen);
     }
 
     // The panes in the simulator's row, in canvas order. Those out of it are kept for a later
@@ -771,14 +785,7 @@ void TestPresetBuilder::linkChoices()
     QFETCH(QString, Shown);
     QFETCH(int, Saved);
     QFETCH(bool, ListedFirst);
-    Open(ListedFirst);
-    Vorlan::Preset P = WithIntro();
-    P.Link = Link;
-    Builder->SetPreset(P);
-    Show();
-
-    if (!Chosen.isEmpty())
-        ChooseInList(Builder->LinkSelect, Chosen);
+    ShowLinked(Link, Chosen, ListedFirst);
     if (Refill)
     {
         std::vector<Vorlan::Preset> List = {Named(5, "Opening"), Named(3, "Walk-in")};
@@ -792,6 +799,58 @@ void TestPresetBuilder::linkChoices()
 
     QCOMPARE(Builder->LinkSelect->currentText(), Shown);
     QCOMPARE(Builder->CompilePreset()->Link, Saved);
+}
+
+// A refresh of the unit's list keeps the operator's link choice; a renamed preset shows its new
+// entry, also in the tooltips.
+void TestPresetBuilder::linkListAcrossRefreshes_data()
+{
+    QTest::addColumn<int>("Link");
+    QTest::addColumn<QString>("Chosen");
+    QTest::addColumn<QString>("Rename");
+    QTest::addColumn<QStringList>("Entries");
+    QTest::addColumn<QString>("Shown");
+    QTest::addColumn<int>("Saved");
+
+    const QStringList Same = {"None", "3 - Walk-in", "7 - Finale"};
+    const QStringList Renamed = {"None", "3 - Doors open", "7 - Finale"};
+    QTest::newRow("same list, chosen entry stays") << 7 << "3 - Walk-in" << "" << Same << "3 - Walk-in" << 3;
+    QTest::newRow("same list, loaded link stays") << 7 << "" << "" << Same << "7 - Finale" << 7;
+    QTest::newRow("same list, None stays") << 7 << "None" << "" << Same << "None" << 0;
+    QTest::newRow("same list, unlisted link kept") << 9 << "" << "" << Same << "None" << 9;
+    QTest::newRow("chosen preset renamed") << 7 << "3 - Walk-in" << "Doors open" << Renamed << "3 - Doors open" << 3;
+    QTest::newRow("other preset renamed") << 0 << "7 - Finale" << "Doors open" << Renamed << "7 - Finale" << 7;
+}
+
+void TestPresetBuilder::linkListAcrossRefreshes()
+{
+    QFETCH(int, Link);
+    QFETCH(QString, Chosen);
+    QFETCH(QString, Rename);
+    QFETCH(QStringList, Entries);
+    QFETCH(QString, Shown);
+    QFETCH(int, Saved);
+    ShowLinked(Link, Chosen);
+
+    for (int Round = 0; Round < 2; ++Round)
+    {
+        std::vector<Vorlan::Preset> List = Listed();
+        if (!Rename.isEmpty())
+            List.front().Name = Rename.toStdString();
+        Builder->UpdateCachedPresets(std::move(List));
+
+        QStringList Listed;
+        for (int I = 0; I < Builder->LinkSelect->count(); ++I)
+        {
+            Listed << Builder->LinkSelect->itemText(I);
+            const QString Tip = Builder->LinkSelect->itemData(I, Qt::ToolTipRole).toString();
+            QCOMPARE(Tip, I == 0 ? QString() : ElidedLabel::PlainToolTip(Listed.last()));
+        }
+        QCOMPARE(Listed, Entries);
+        QCOMPARE(Builder->LinkSelect->currentText(), Shown);
+        QCOMPARE(Builder->LinkSelect->toolTip(), Shown == "None" ? QString() : ElidedLabel::PlainToolTip(Shown));
+        QCOMPARE(Builder->CompilePreset()->Link, Saved);
+    }
 }
 
 // Return in the open link list picks the entry and leaves the window open; the next Return saves.

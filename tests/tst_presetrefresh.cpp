@@ -9,6 +9,9 @@
 #include <QItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTime>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -43,6 +46,8 @@ private slots:
     void RedrawShowsWhatNewRowsShow();
     void HiddenTabCatchesUpWhenShown_data();
     void HiddenTabCatchesUpWhenShown();
+    void SelectedRowAcrossRefreshes_data();
+    void SelectedRowAcrossRefreshes();
 
 private:
     QTreeWidget* Table() const { return Unit.View->PresetsView; }
@@ -318,6 +323,50 @@ void TestPresetRefresh::RedrawShowsWhatNewRowsShow()
     QCOMPARE(Cells(*Table()), Cells(*Fresh.PresetsView));
     QCOMPARE(Table()->selectedItems().size(), 1);
     QCOMPARE(Table()->currentItem()->text(Index(Column::PK)), QString::number(VorlanSim::SelectedPK(UnitIP)));
+}
+
+void TestPresetRefresh::SelectedRowAcrossRefreshes_data()
+{
+    QTest::addColumn<QList<int>>("Clicked");
+    QTest::newRow("the unit's row alone") << QList<int>{3};
+    QTest::newRow("another row chosen") << QList<int>{2};
+    QTest::newRow("a second row with Ctrl") << QList<int>{3, 4};
+}
+
+// Each refresh leaves the unit's selected preset as the current and only selected row, and
+// the times beside the table follow its trims as the unit changes them.
+void TestPresetRefresh::SelectedRowAcrossRefreshes()
+{
+    QFETCH(QList<int>, Clicked);
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 0; I < 4; ++I)
+    {
+        Presets.push_back(MakePreset(I + 1, std::string("Scene ") + char('A' + I), I));
+        Presets.back().InPosition = 50000;
+        Presets.back().OutPosition = 1000;
+    }
+    QVERIFY(Unit.Open(MakeUnit(Presets, 3)));
+    Show();
+    SelectPresetRows(Table(), Clicked);
+    const int Chosen = Clicked.first();
+    QTRY_COMPARE(VorlanSim::SelectedPK(UnitIP), Chosen);
+    VorlanSim::ResetCallCounts();
+
+    for (const int In : {40000, 30000})
+    {
+        Vorlan::Preset Changed = MakePreset(Chosen, std::string("Scene ") + char('A' + Chosen - 1), Chosen - 1);
+        Changed.InPosition = In;
+        Changed.OutPosition = 1000;
+        VorlanSim::PutPreset(UnitIP, Changed);
+        const QString Length = QTime(0, 0).addMSecs(In - 1000).toString("HH:mm:ss");
+        QTRY_COMPARE(Unit.View->Times->text(), Length);
+        QCOMPARE(Unit.View->SeekBox->text(), Length);
+        QCOMPARE(Table()->currentItem(), PresetRow(Table(), Chosen));
+        QCOMPARE(Table()->currentColumn(), 0);
+        QCOMPARE(Table()->selectedItems(), QList<QTreeWidgetItem*>{PresetRow(Table(), Chosen)});
+    }
+    QCOMPARE(Rig::Calls("SelectPreset"), 0);
+    QCOMPARE(Rig::Calls("UpdatePreset"), 0);
 }
 
 void TestPresetRefresh::HiddenTabCatchesUpWhenShown_data()
