@@ -41,6 +41,7 @@ void ElidedLabel::SetElidedText(const QString& NewPrefix, const QString& NewText
         return;
     Prefix = NewPrefix;
     Text = NewText;
+    Remeasure();
     updateGeometry();
     Relayout();
 }
@@ -75,15 +76,28 @@ QString ElidedLabel::PlainToolTip(const QString& Text)
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + Breakable.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+void ElidedLabel::Remeasure()
+{
+    PrefixPixels = 0;
+    if (!Prefix.isEmpty())
+    {
+        QTextDocument Doc;
+        Doc.setDefaultFont(font());
+        Doc.setDocumentMargin(0);
+        Doc.setHtml(Prefix);
+        PrefixPixels = qCeil(Doc.idealWidth());
+    }
+    TextPixels = fontMetrics().horizontalAdvance(OneLine(Text));
+}
+
 int ElidedLabel::PrefixWidth() const
 {
-    if (Prefix.isEmpty())
-        return 0;
-    QTextDocument Doc;
-    Doc.setDefaultFont(font());
-    Doc.setDocumentMargin(0);
-    Doc.setHtml(Prefix);
-    return qCeil(Doc.idealWidth());
+    return PrefixPixels;
+}
+
+int ElidedLabel::TextWidth() const
+{
+    return TextPixels;
 }
 
 int ElidedLabel::Extra() const
@@ -92,26 +106,30 @@ int ElidedLabel::Extra() const
     return M.left() + M.right() + 2 * margin();
 }
 
+int ElidedLabel::FrameHeight() const
+{
+    const QMargins M = contentsMargins();
+    return M.top() + M.bottom() + 2 * margin();
+}
+
 bool ElidedLabel::NeedsBreak(int Width) const
 {
     if (!BreakAfterPrefix || Prefix.isEmpty() || Text.isEmpty())
         return false;
-    return PrefixWidth() + fontMetrics().horizontalAdvance(OneLine(Text)) > Width - Extra();
+    return PrefixWidth() + TextWidth() > Width - Extra();
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics FM(font());
-    const int TextWidth = std::min(FM.horizontalAdvance(OneLine(Text)), FM.averageCharWidth() * PreferredChars);
-    return QSize(PrefixWidth() + TextWidth + Extra(), QLabel::minimumSizeHint().height());
+    const int Preferred = std::min(TextWidth(), fontMetrics().averageCharWidth() * PreferredChars);
+    return QSize(PrefixWidth() + Preferred + Extra(), fontMetrics().height() + FrameHeight());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    const QFontMetrics FM(font());
-    const int Ellipsis = Text.isEmpty() ? 0 : FM.horizontalAdvance(QChar(0x2026));
+    const int Ellipsis = Text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(QChar(0x2026));
     const int Width = BreakAfterPrefix ? std::max(PrefixWidth(), Ellipsis) : PrefixWidth() + Ellipsis;
-    return QSize(Width + Extra(), QLabel::minimumSizeHint().height());
+    return QSize(Width + Extra(), fontMetrics().height() + FrameHeight());
 }
 
 bool ElidedLabel::hasHeightForWidth() const
@@ -121,9 +139,8 @@ bool ElidedLabel::hasHeightForWidth() const
 
 int ElidedLabel::heightForWidth(int Width) const
 {
-    const QMargins M = contentsMargins();
     const int Lines = NeedsBreak(Width) ? 2 : 1;
-    return Lines * fontMetrics().height() + M.top() + M.bottom() + 2 * margin();
+    return Lines * fontMetrics().height() + FrameHeight();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* Event)
@@ -137,6 +154,7 @@ void ElidedLabel::changeEvent(QEvent* Event)
     QLabel::changeEvent(Event);
     if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
     {
+        Remeasure();
         updateGeometry();
         Relayout();
     }

@@ -40,7 +40,10 @@ protected:
 private:
     void Relayout();
     int PrefixWidth() const;
+    int TextWidth() const;
+    void Remeasure();
     int Extra() const;
+    int FrameHeight() const;
     bool NeedsBreak(int Width) const;
 
     QString Prefix;
@@ -48,4 +51,7 @@ private:
     bool BreakAfterPrefix = false;
     bool Broken = false;
     bool Elided = false;
+    // Measured once per text and font: layouts ask for the size hints many times a pass.
+    int PrefixPixels = 0;
+    int TextPixels = 0;
 };
