@@ -19,14 +19,6 @@ constexpr int C_ID = 0, C_NAME = 1, C_POSITION = 2, C_REMAINING = 3;
 
 constexpr int ShowPK = 4;
 
-Vorlan::PresetMark Mark(int ID, int TimeMS, const std::string& Name)
-{
-    Vorlan::PresetMark M;
-    M.ID = ID;
-    M.TimeMS = TimeMS;
-    M.Name = Name;
-    return M;
-}
 } // namespace
 
 class TestMarks : public QObject
@@ -63,9 +55,9 @@ private:
         Vorlan::Preset P = MakePreset(ShowPK, "Show");
         P.OutPosition = Out;
         AddClip(Config, P, "C:\\Assets\\show.mov", 120000);
-        for (const auto& M : {Mark(10, 50000, "Ten"), Mark(2, 90000, "Two"), Mark(7, 70000, "Seven")})
+        for (const auto& M : {MakeMark(10, 50000, "Ten"), MakeMark(2, 90000, "Two"), MakeMark(7, 70000, "Seven")})
             P.Gotos[M.ID] = M;
-        for (const auto& M : {Mark(3, 30000, "Cue"), Mark(1, 60000, "Early")})
+        for (const auto& M : {MakeMark(3, 30000, "Cue"), MakeMark(1, 60000, "Early")})
             P.Countdowns[M.ID] = M;
         Config.Presets = {MakePreset(1, "Other", 1), P};
         Config.SelectedPK = ShowPK;
@@ -152,7 +144,7 @@ void TestMarks::TablesSortedByID()
     // A rebuild from a changed preset replaces the rows.
     Vorlan::Preset P = UnitShow();
     P.Gotos.erase(7);
-    P.Gotos[5] = Mark(5, 20000, "Five");
+    P.Gotos[5] = MakeMark(5, 20000, "Five");
     VorlanSim::PutPreset(UnitIP, P);
     Unit.Refresh();
     QCOMPARE(Column(false, G_ID), QStringList({"2", "5", "10"}));

@@ -3,6 +3,7 @@
 // The offscreen platform ends every drag at once without a drop, so this program runs on the
 // minimal platform, whose drag is Qt's own: a drag loop fed by the mouse events below, a drop
 // that Qt's table carries out itself, and the drag object deleted afterwards.
+#include "minimalmain.h"
 #include "streamcapture.h"
 #include "viewfixture.h"
 
@@ -262,14 +263,6 @@ void TestPresetDrag::pressHoldsTheRedrawUntilTheRelease()
     QCOMPARE(Rig::Calls("SelectPreset"), 1);
 }
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    QApplication App(argc, argv);
-    App.setAttribute(Qt::AA_Use96Dpi, true);
-    TestPresetDrag Test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&Test, argc, argv);
-}
+VORLAN_TEST_MAIN_MINIMAL(TestPresetDrag)
 
 #include "tst_presetdrag.moc"

@@ -73,14 +73,6 @@ VorlanSim::UnitConfig UnitWithClip()
     return U;
 }
 
-Vorlan::PresetMark Mark(int32_t ID, int32_t TimeMS, const std::string& Name)
-{
-    Vorlan::PresetMark M;
-    M.ID = ID;
-    M.TimeMS = TimeMS;
-    M.Name = Name;
-    return M;
-}
 
 QString MarksText(const std::unordered_map<int32_t, Vorlan::PresetMark>& Marks)
 {
@@ -489,8 +481,8 @@ void TestPresetEditing::saveKeepsChangesMadeMeanwhile()
     QFETCH(QString, Change);
     std::vector<Vorlan::Preset> Presets = ThreePresets();
     Vorlan::Preset& Intro = Presets[1];
-    Intro.Gotos[1] = Mark(1, 20000, "chorus");
-    Intro.Countdowns[1] = Mark(1, 5000, "out");
+    Intro.Gotos[1] = MakeMark(1, 20000, "chorus");
+    Intro.Countdowns[1] = MakeMark(1, 5000, "out");
     Intro.Volume = {500, 600};
     Intro.InPosition = 50000;
     Open(Presets, true);
@@ -503,7 +495,7 @@ void TestPresetEditing::saveKeepsChangesMadeMeanwhile()
     const bool All = Change == "everything";
     if (All || Change == "gotos")
     {
-        Changed.Gotos[2] = Mark(2, 10000, "bridge");
+        Changed.Gotos[2] = MakeMark(2, 10000, "bridge");
         Changed.Gotos[1].TimeMS = 21000;
     }
     if (All || Change == "countdowns")

@@ -3,6 +3,7 @@
 //
 // Runs on the minimal platform, whose drag is Qt's own loop fed by the mouse events below (the
 // offscreen platform ends every drag at once).
+#include "minimalmain.h"
 #include "mainwindow.h"
 #include "playheadwidget.h"
 #include "sessionmanager.h"
@@ -210,14 +211,6 @@ void TestViewLifetime::viewOutlivesItsNestedLoop()
     }
 }
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    QApplication App(argc, argv);
-    App.setAttribute(Qt::AA_Use96Dpi, true);
-    TestViewLifetime Test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&Test, argc, argv);
-}
+VORLAN_TEST_MAIN_MINIMAL(TestViewLifetime)
 
 #include "tst_viewlifetime.moc"

@@ -34,6 +34,15 @@ inline Vorlan::Preset MakePreset(int32_t PK, const std::string& Name, int32_t In
 }
 
 // A time code of preset PK at Time ms remaining, with one level per channel.
+inline Vorlan::PresetMark MakeMark(int32_t ID, int32_t TimeMS, const std::string& Name)
+{
+    Vorlan::PresetMark M;
+    M.ID = ID;
+    M.TimeMS = TimeMS;
+    M.Name = Name;
+    return M;
+}
+
 inline Vorlan::TimeCode MakeTimeCode(int32_t PK, int32_t Time, std::vector<int32_t> VU = {0, 0})
 {
     Vorlan::TimeCode TC;
