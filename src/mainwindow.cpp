@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "sessionmanager.h"
+#include "tablayoutguard.h"
 #include "vorlanchooser.h"
 #include "vorlanview.h"
 
@@ -66,6 +67,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     connect(ShutdownMenuItem, &QAction::triggered, this, [this] { CallPowerMethod(&Vorlan::Session::ShutdownVorlan); });
     // Quit ends the process on the spot: nothing is torn down and no session is closed.
     connect(actionQuit, &QAction::triggered, this, [] { std::_Exit(0); });
+    TabLayoutGuard::Install(VorlanTabs);
     connect(VorlanTabs, &QTabWidget::tabCloseRequested, this, &MainWindow::OnTabCloseClick);
 }
 

@@ -361,6 +361,16 @@ void PresetBuilder::RedrawPlayerPanels()
 
 void PresetBuilder::UpdateCachedPresets(std::vector<Vorlan::Preset>&& Presets)
 {
+    // The box's entries are made from the listed presets' numbers and names alone: when those
+    // are as they were, the box, its tooltips and its choice already show the new list.
+    const auto SameEntry = [](const Vorlan::Preset& A, const Vorlan::Preset& B) { return A.PK == B.PK && A.Name == B.Name; };
+    if (LinkSelect->count() == static_cast<int>(Presets.size()) + 1 &&
+        std::equal(Presets.begin(), Presets.end(), CachedPresets.begin(), CachedPresets.end(), SameEntry))
+    {
+        CachedPresets = std::move(Presets);
+        return;
+    }
+
     // The link on show is shown again when its preset is still listed.
     const int32_t ShownLink = ChosenLink();
 

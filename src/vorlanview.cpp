@@ -7,6 +7,7 @@
 #include "popupkeyguard.h"
 #include "presetbuilder.h"
 #include "simulator.h"
+#include "tablayoutguard.h"
 #include "windowplacement.h"
 
 #include <QAbstractItemDelegate>
@@ -160,6 +161,8 @@ VorlanView::VorlanView(const std::string& GUID, const std::string& IP)
     AssetsView->setColumnCount(9);
     CountdownsView->setColumnCount(4);
     GotosView->setColumnCount(4);
+    TabLayoutGuard::Install(GCTabs);
+    TabLayoutGuard::Install(PropertiesTabs);
 
     PresetsView->setStyleSheet("border: 0px; border-radius: 0px;");
 
@@ -421,9 +424,9 @@ void VorlanView::ProcessViewUpdateFlags()
         if (Sess->GetPresets(Presets) != Vorlan::VORLAN_STATUS_OK)
             return;
         if (TableDeferred)
-            DeferPresets(Presets);
+            DeferPresets(std::move(Presets));
         else
-            AcceptPresets(Presets);
+            AcceptPresets(std::move(Presets));
     }
     if (Has(ViewUpdateFlags::PSTATES) || CatchUp())
     {
@@ -431,7 +434,7 @@ void VorlanView::ProcessViewUpdateFlags()
         if (!TableDeferred)
             AcceptPresetStates();
         else if (Sess->GetPresets(Presets) == Vorlan::VORLAN_STATUS_OK)
-            DeferPresets(Presets);
+            DeferPresets(std::move(Presets));
     }
     if (Has(ViewUpdateFlags::ASSETS))
     {
@@ -651,9 +654,8 @@ QSize AssetTreeDelegate::sizeHint(const QStyleOptionViewItem& Option, const QMod
     return Size;
 }
 
-void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
+void VorlanView::AcceptPresets(std::vector<Vorlan::Preset> Sorted)
 {
-    std::vector<Vorlan::Preset> Sorted = Presets;
     std::unique_ptr<SessionHandle> Handle = SessionManager::GetInstance()->GetSessionByGUID(GUID);
     if (!Handle || !Handle->GetSession())
         return;
@@ -702,39 +704,44 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
         const Vorlan::PresetState& S = StateIt != States.end() ? StateIt->second : NoState;
 
         const int64_t In = P.InPosition != 0 ? P.InPosition : S.TRT;
-        const QString Length = TimeText(In - static_cast<int64_t>(P.OutPosition));
-
-        QString Link;
+        const Vorlan::Preset* Linked = nullptr;
         if (P.Link > 0)
         {
             const auto LinkIt = ByPK.find(P.Link);
             if (LinkIt != ByPK.end())
-                Link = QString::number(LinkIt->second->PK) + " - " + QString::fromStdString(LinkIt->second->Name);
+                Linked = LinkIt->second;
         }
-
-        const QStringList Texts = {QString(),
-                                   QString::number(P.PK),
-                                   QString::fromStdString(P.Name),
-                                   QString::fromStdString(P.Notes),
-                                   Length,
-                                   Length,
-                                   P.Loop == -1 ? QString(QChar(0x221E)) : QString::number(P.Loop),
-                                   Link};
         const int Icon = !S.IsPlaying ? 0 : S.IsPaused ? 2 : 1;
+        const QByteArray Key = PresetRowKey(P, In, Linked, Icon);
+
+        const auto RowTexts = [&P, In, Linked] {
+            const QString Length = TimeText(In - static_cast<int64_t>(P.OutPosition));
+            const QString Link = Linked ? QString::number(Linked->PK) + " - " + QString::fromStdString(Linked->Name)
+                                        : QString();
+            return QStringList{QString(),
+                               QString::number(P.PK),
+                               QString::fromStdString(P.Name),
+                               QString::fromStdString(P.Notes),
+                               Length,
+                               Length,
+                               P.Loop == -1 ? QString(QChar(0x221E)) : QString::number(P.Loop),
+                               Link};
+        };
         QTreeWidgetItem* Row = nullptr;
         if (InPlace)
         {
             const int Index = static_cast<int>(&P - Sorted.data());
             Row = PresetsView->topLevelItem(Index);
-            RewritePresetRow(Index, Texts, Icon, S);
+            if (!PresetRowShows(Row, Key))
+                RewritePresetRow(Index, RowTexts(), Key, S);
         }
         else
         {
-            Row = new QTreeWidgetItem(Texts);
+            Row = new QTreeWidgetItem(RowTexts());
             Row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
             Row->setFlags(Row->flags() & ~Qt::ItemIsDropEnabled);
             Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
-            Row->setData(StatusColumn, Qt::UserRole, Icon);
+            Row->setData(StatusColumn, PresetRowKeyRole, Key);
             PresetsView->addTopLevelItem(Row);
         }
 
@@ -760,17 +767,43 @@ void VorlanView::AcceptPresets(const std::vector<Vorlan::Preset>& Presets)
     PresetDialog->UpdateCachedPresets(std::move(Sorted));
 }
 
-void VorlanView::RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S)
+QByteArray VorlanView::PresetRowKey(const Vorlan::Preset& P, int64_t In, const Vorlan::Preset* Linked, int Icon)
+{
+    // Every value the row's cells and icon are made from, each string behind its length so
+    // that no two different rows can run together into one key.
+    QByteArray Key;
+    const auto Number = [&Key](int64_t Value) { Key.append(reinterpret_cast<const char*>(&Value), sizeof Value); };
+    const auto Text = [&Key, &Number](const std::string& Value) {
+        Number(static_cast<int64_t>(Value.size()));
+        Key.append(Value.data(), static_cast<int>(Value.size()));
+    };
+    Key.reserve(static_cast<int>(8 * 9 + P.Name.size() + P.Notes.size() + (Linked ? Linked->Name.size() : 0)));
+    Number(Icon);
+    Number(P.PK);
+    Number(In);
+    Number(P.OutPosition);
+    Number(P.Loop);
+    Text(P.Name);
+    Text(P.Notes);
+    Number(Linked ? Linked->PK : -1);
+    Text(Linked ? Linked->Name : std::string());
+    return Key;
+}
+
+bool VorlanView::PresetRowShows(const QTreeWidgetItem* Row, const QByteArray& Key) const
+{
+    // The time-code tick is the only other writer of a preset row: it gives the time cell the
+    // remaining time and its colour, which a redraw puts back to the preset's length.
+    const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
+    const int TimeColumn = PresetColumnTypeToIndex(PresetColumn::TIME);
+    return Row->data(StatusColumn, PresetRowKeyRole).toByteArray() == Key &&
+           !Row->data(TimeColumn, Qt::ForegroundRole).isValid();
+}
+
+void VorlanView::RewritePresetRow(int Index, const QStringList& Texts, const QByteArray& Key, const Vorlan::PresetState& S)
 {
     QTreeWidgetItem* Row = PresetsView->topLevelItem(Index);
     const int StatusColumn = PresetColumnTypeToIndex(PresetColumn::STATUS);
-    // The icon is known by the state it shows; a time cell may carry the remaining time's colour.
-    bool Same = Row->data(StatusColumn, Qt::UserRole) == QVariant(Icon);
-    for (int Column = 0; Same && Column < Texts.size(); ++Column)
-        Same = Row->text(Column) == Texts[Column] && !Row->data(Column, Qt::ForegroundRole).isValid();
-    if (Same)
-        return;
-
     QAbstractItemModel* Model = PresetsView->model();
     {
         // The row changes as one: told of each cell, the header would measure the columns
@@ -783,7 +816,7 @@ void VorlanView::RewritePresetRow(int Index, const QStringList& Texts, int Icon,
             Row->setText(Column, Texts[Column]);
         }
         Row->setIcon(StatusColumn, QIcon(GetIconForPreset(S)));
-        Row->setData(StatusColumn, Qt::UserRole, Icon);
+        Row->setData(StatusColumn, PresetRowKeyRole, Key);
     }
     emit Model->dataChanged(Model->index(Index, 0), Model->index(Index, Texts.size() - 1));
 }
@@ -822,11 +855,10 @@ bool VorlanView::PresetTableDeferred() const
     return !isVisible() && window() != this && window()->isVisible();
 }
 
-void VorlanView::DeferPresets(const std::vector<Vorlan::Preset>& Presets)
+void VorlanView::DeferPresets(std::vector<Vorlan::Preset> Sorted)
 {
     PresetTableStale = true;
     // The builder is a window of its own and offers the unit's presets at once.
-    std::vector<Vorlan::Preset> Sorted = Presets;
     SortForTab(Sorted);
     PresetDialog->UpdateCachedPresets(std::move(Sorted));
 }
@@ -898,7 +930,7 @@ void VorlanView::AcceptPresetStates()
     std::unique_ptr<SessionHandle> Handle;
     std::vector<Vorlan::Preset> Presets;
     if (ReadPresetsWithHandle(Handle, Presets))
-        AcceptPresets(Presets);
+        AcceptPresets(std::move(Presets));
 }
 
 void VorlanView::OnSizingChanged(uint32_t CanvasIndex)
@@ -1360,6 +1392,44 @@ QString MarkPositionText(const Vorlan::PresetMark& M, const Vorlan::Preset& P)
 
 } // namespace
 
+namespace
+{
+
+// A mark row's cells, and the preset and time that the row acts on.
+struct MarkRow
+{
+    QStringList Texts;
+    qint64 Binding;
+};
+
+constexpr int MarkBindingRole = Qt::UserRole;
+
+qint64 MarkBinding(int32_t PK, int32_t Time)
+{
+    return (static_cast<qint64>(PK) << 32) | static_cast<quint32>(Time);
+}
+
+// Whether Table holds Rows as a rebuild would make them; a tick's remaining time (and its
+// colour) in a countdown row is not what a rebuild shows.
+bool MarkTableShows(const QTreeWidget* Table, const std::vector<MarkRow>& Rows)
+{
+    if (Table->topLevelItemCount() != static_cast<int>(Rows.size()))
+        return false;
+    for (int I = 0; I < Table->topLevelItemCount(); ++I)
+    {
+        const QTreeWidgetItem* Item = Table->topLevelItem(I);
+        const MarkRow& Row = Rows[static_cast<size_t>(I)];
+        if (Item->data(0, MarkBindingRole) != QVariant(Row.Binding))
+            return false;
+        for (int Column = 0; Column < Row.Texts.size(); ++Column)
+            if (Item->text(Column) != Row.Texts[Column] || Item->data(Column, Qt::ForegroundRole).isValid())
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void VorlanView::UpdateGCs(const Vorlan::Preset& P, const Vorlan::PresetState& PState)
 {
     Q_UNUSED(PState);
@@ -1369,41 +1439,57 @@ void VorlanView::UpdateGCs(const Vorlan::Preset& P, const Vorlan::PresetState& P
         return new QIcon(Pix.isNull() ? Pix : Pix.scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }();
 
-    GotosView->setUpdatesEnabled(false);
-    CountdownsView->setUpdatesEnabled(false);
-    const int GotosScroll = GotosView->verticalScrollBar()->value();
-    const int CountdownsScroll = CountdownsView->verticalScrollBar()->value();
-
-    GotosView->clear();
-    const int GoColumn = GotosColumnTypeToIndex(GotosColumn::GOBUTTON);
+    std::vector<MarkRow> Gotos;
     for (const Vorlan::PresetMark* M : MarksByID(P.Gotos))
-    {
-        auto* Row = new QTreeWidgetItem(QStringList{QString::number(M->ID), QString(), QString::fromStdString(M->Name),
-                                                    MarkPositionText(*M, P)});
-        Row->setFlags(Row->flags() | Qt::ItemIsEditable);
-        auto* GoButton = new QPushButton();
-        GoButton->setIcon(*ButIcon);
-        GoButton->setMaximumSize(16, 16);
-        GotosView->addTopLevelItem(Row);
-        GotosView->setItemWidget(Row, GoColumn, GoButton);
-        const int32_t PK = P.PK;
-        const int32_t Time = M->TimeMS;
-        connect(GoButton, &QPushButton::clicked, GoButton, [this, PK, Time] { OnGotoTriggered(PK, Time); });
-    }
-
-    CountdownsView->clear();
+        Gotos.push_back({{QString::number(M->ID), QString(), QString::fromStdString(M->Name), MarkPositionText(*M, P)},
+                         MarkBinding(P.PK, M->TimeMS)});
+    std::vector<MarkRow> Countdowns;
     for (const Vorlan::PresetMark* M : MarksByID(P.Countdowns))
+        Countdowns.push_back(
+            {{QString::number(M->ID), QString::fromStdString(M->Name), MarkPositionText(*M, P), QString()},
+             MarkBinding(P.PK, M->TimeMS)});
+
+    // A table that already shows its rows keeps them, and with them the operator's selection,
+    // an open name editor and a paint of the whole table.
+    if (!MarkTableShows(GotosView, Gotos))
     {
-        auto* Row = new QTreeWidgetItem(
-            QStringList{QString::number(M->ID), QString::fromStdString(M->Name), MarkPositionText(*M, P), QString()});
-        Row->setFlags(Row->flags() | Qt::ItemIsEditable);
-        CountdownsView->addTopLevelItem(Row);
+        GotosView->setUpdatesEnabled(false);
+        const int GotosScroll = GotosView->verticalScrollBar()->value();
+        GotosView->clear();
+        const int GoColumn = GotosColumnTypeToIndex(GotosColumn::GOBUTTON);
+        for (const MarkRow& Mark : Gotos)
+        {
+            auto* Row = new QTreeWidgetItem(Mark.Texts);
+            Row->setFlags(Row->flags() | Qt::ItemIsEditable);
+            Row->setData(0, MarkBindingRole, Mark.Binding);
+            auto* GoButton = new QPushButton();
+            GoButton->setIcon(*ButIcon);
+            GoButton->setMaximumSize(16, 16);
+            GotosView->addTopLevelItem(Row);
+            GotosView->setItemWidget(Row, GoColumn, GoButton);
+            const auto PK = static_cast<int32_t>(Mark.Binding >> 32);
+            const auto Time = static_cast<int32_t>(static_cast<quint32>(Mark.Binding));
+            connect(GoButton, &QPushButton::clicked, GoButton, [this, PK, Time] { OnGotoTriggered(PK, Time); });
+        }
+        GotosView->verticalScrollBar()->setSliderPosition(GotosScroll);
+        GotosView->setUpdatesEnabled(true);
     }
 
-    GotosView->verticalScrollBar()->setSliderPosition(GotosScroll);
-    CountdownsView->verticalScrollBar()->setSliderPosition(CountdownsScroll);
-    GotosView->setUpdatesEnabled(true);
-    CountdownsView->setUpdatesEnabled(true);
+    if (!MarkTableShows(CountdownsView, Countdowns))
+    {
+        CountdownsView->setUpdatesEnabled(false);
+        const int CountdownsScroll = CountdownsView->verticalScrollBar()->value();
+        CountdownsView->clear();
+        for (const MarkRow& Mark : Countdowns)
+        {
+            auto* Row = new QTreeWidgetItem(Mark.Texts);
+            Row->setFlags(Row->flags() | Qt::ItemIsEditable);
+            Row->setData(0, MarkBindingRole, Mark.Binding);
+            CountdownsView->addTopLevelItem(Row);
+        }
+        CountdownsView->verticalScrollBar()->setSliderPosition(CountdownsScroll);
+        CountdownsView->setUpdatesEnabled(true);
+    }
 }
 
 void VorlanView::UpdateCountdowns(const Vorlan::Preset& P, const Vorlan::PresetState& PState,

@@ -221,7 +221,7 @@ public:
     void WithdrawStateEvents();
 
     // Preset table
-    void AcceptPresets(const std::vector<Vorlan::Preset>& Presets);
+    void AcceptPresets(std::vector<Vorlan::Preset> Presets);
     void AcceptPresetStates();
     // Sess may be null: a handle is then taken for the call.
     std::unique_ptr<Vorlan::Preset> GetSelectedPreset(Vorlan::Session* Sess);
@@ -340,13 +340,17 @@ private:
     // Whether the table's only selection is the row at Index, as a choice of it leaves it, and its current row too.
     bool ShowsOnlyRow(int Index) const;
     // Gives the preset row at Index the texts and icon (0 none, 1 playing, 2 paused, for state S) that a new row would have.
-    void RewritePresetRow(int Index, const QStringList& Texts, int Icon, const Vorlan::PresetState& S);
+    // A preset row holds the key of what it shows under this role, on its status cell.
+    static constexpr int PresetRowKeyRole = Qt::UserRole + 1;
+    static QByteArray PresetRowKey(const Vorlan::Preset& P, int64_t In, const Vorlan::Preset* Linked, int Icon);
+    bool PresetRowShows(const QTreeWidgetItem* Row, const QByteArray& Key) const;
+    void RewritePresetRow(int Index, const QStringList& Texts, const QByteArray& Key, const Vorlan::PresetState& S);
     // Ascending by the place in tab CurPresetTab, as the table lists them.
     void SortForTab(std::vector<Vorlan::Preset>& Presets) const;
     // True while the view is a page that its window does not show: its preset table need not follow the unit.
     bool PresetTableDeferred() const;
     // What a rebuild of a deferred table still does: the builder gets the presets; the table is marked stale.
-    void DeferPresets(const std::vector<Vorlan::Preset>& Presets);
+    void DeferPresets(std::vector<Vorlan::Preset> Presets);
 
     // Gotos and countdowns
     void UpdateGCs(const Vorlan::Preset& P, const Vorlan::PresetState& PState);

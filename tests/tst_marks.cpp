@@ -46,6 +46,8 @@ private slots:
     void CountdownRemaining();
     void CountdownWithoutRow();
     void NothingWithoutSelectedRow();
+    void UnchangedMarksStay();
+    void SameMarksOnAnotherPreset();
 
 private:
     // Preset 4 on a 120 s clip with an out point of 5 s, selected on the unit.
@@ -453,6 +455,67 @@ void TestMarks::NothingWithoutSelectedRow()
     QCOMPARE(UnitMarks(false).at(2).second, std::string("Two"));
     // Nothing to put back either: the cell stays as edited until the next rebuild.
     QCOMPARE(RowOf(false, 2)->text(G_NAME), QString("Renamed"));
+}
+
+// A refresh that finds the marks as they are leaves the rows, the operator's choice of them
+// and an open name editor alone.
+void TestMarks::UnchangedMarksStay()
+{
+    Open();
+    Show();
+    Unit.View->GCTabs->setCurrentWidget(Unit.View->GotoTab);
+    QTreeWidgetItem* Seven = RowOf(false, 7);
+    QTest::mouseClick(Table(false)->viewport(), Qt::LeftButton, Qt::NoModifier, Table(false)->visualItemRect(Seven).center());
+    QTreeWidgetItem* Early = RowOf(true, 1);
+    QLineEdit* Editor = OpenNameEditor(true, 1);
+    QVERIFY(Editor);
+    Editor->setText("Ear");
+
+    VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_PRESETSTATES);
+    Unit.Refresh();
+    QCOMPARE(RowOf(false, 7), Seven);
+    QCOMPARE(Table(false)->selectedItems(), QList<QTreeWidgetItem*>{Seven});
+    QCOMPARE(RowOf(true, 1), Early);
+    const QModelIndex Name = Table(true)->model()->index(Table(true)->indexOfTopLevelItem(Early), C_NAME);
+    QCOMPARE(Table(true)->indexWidget(Name), Editor);
+    QCOMPARE(Editor->text(), QString("Ear"));
+    QCOMPARE(Rig::Calls("RenameCountdown"), 0);
+
+    // A countdown renamed on the unit: that table is made again from the unit, the other stays.
+    Vorlan::Preset P = UnitShow();
+    P.Countdowns[3].Name = "Cue renamed";
+    VorlanSim::PutPreset(UnitIP, P);
+    Unit.Refresh();
+    QCOMPARE(Column(true, C_NAME), QStringList({"Early", "Cue renamed"}));
+    QCOMPARE(RowOf(false, 7), Seven);
+}
+
+// Another preset with marks of the same numbers, names and places: its go buttons seek it.
+void TestMarks::SameMarksOnAnotherPreset()
+{
+    Open();
+    Vorlan::Preset Twin = UnitShow();
+    Twin.PK = 5;
+    Twin.Name = "Twin";
+    Twin.TabDisplayOrder[0].Index = 5;
+    VorlanSim::PutPreset(UnitIP, Twin);
+    Play(100000);
+    {
+        std::unique_ptr<SessionHandle> H = Unit.Session();
+        QVERIFY(H->GetSession()->Take(5) == Vorlan::VORLAN_STATUS_OK);
+        QVERIFY(H->GetSession()->SeekTo(5, 100000) == Vorlan::VORLAN_STATUS_OK);
+    }
+    Show();
+    SelectPresetRows(Unit.View->PresetsView, {5});
+    QTRY_COMPARE(VorlanSim::SelectedPK(UnitIP), 5);
+    Unit.Refresh();
+    Unit.View->GCTabs->setCurrentWidget(Unit.View->GotoTab);
+
+    auto* Go = qobject_cast<QPushButton*>(Table(false)->itemWidget(RowOf(false, 10), G_GO));
+    QVERIFY(Go && Go->isVisible());
+    QTest::mouseClick(Go, Qt::LeftButton);
+    QCOMPARE(VorlanSim::PlayPosition(UnitIP, 5), 50000);
+    QCOMPARE(VorlanSim::PlayPosition(UnitIP, ShowPK), 100000);
 }
 
 QTEST_MAIN(TestMarks)

@@ -242,22 +242,31 @@ void TestPresetDrag::dragWhileTheUnitRefreshes()
 void TestPresetDrag::pressHoldsTheRedrawUntilTheRelease()
 {
     Open(true, 11);
-    // A redraw gives every row the unit's texts again, so this mark goes with it.
     const int NameColumn = VorlanView::PresetColumnTypeToIndex(VorlanView::PresetColumn::NAME);
-    const auto Marked = [this, NameColumn] { return Table()->topLevelItem(2)->text(NameColumn) == "marked"; };
-    Table()->topLevelItem(2)->setText(NameColumn, "marked");
+    const QString OldName = Table()->topLevelItem(2)->text(NameColumn);
     const QPoint Start = Table()->visualItemRect(Table()->topLevelItem(2)).center();
     QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(Start));
     QCOMPARE(VorlanSim::SelectedPK(UnitIP), 13);
 
-    // The unit's report of the selection waits while the button is down: the rows stay.
+    // Another operator renames the pressed preset meanwhile. The unit's reports wait while the
+    // button is down: the rows stay as they were.
+    {
+        const std::unique_ptr<SessionHandle> Handle = Unit.Session();
+        std::vector<Vorlan::Preset> Presets;
+        QCOMPARE(Handle->GetSession()->GetPresets(Presets), Vorlan::VORLAN_STATUS_OK);
+        const auto P = std::find_if(Presets.begin(), Presets.end(), [](const Vorlan::Preset& E) { return E.PK == 13; });
+        QVERIFY(P != Presets.end());
+        P->Name = "Renamed meanwhile";
+        QCOMPARE(Handle->GetSession()->UpdatePreset(*P), Vorlan::VORLAN_STATUS_OK);
+    }
+    VorlanSim::FireEvent(UnitIP, Vorlan::VORLAN_STATE_PRESETS);
     Unit.Refresh();
-    QVERIFY(Marked());
+    QCOMPARE(Table()->topLevelItem(2)->text(NameColumn), OldName);
     QCOMPARE(Table()->currentItem(), Table()->topLevelItem(2));
 
     QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(Start));
     Unit.Refresh();
-    QVERIFY(!Marked());
+    QCOMPARE(Table()->topLevelItem(2)->text(NameColumn), QString("Renamed meanwhile"));
     QCOMPARE(Numbers(), (QStringList{"11", "12", "13", "14", "15"}));
     QCOMPARE(Table()->currentItem()->text(PKColumn), QString("13"));
     QCOMPARE(Rig::Calls("SelectPreset"), 1);

@@ -2,9 +2,11 @@
 // fits its contents stays as wide as its widest text, and time codes land on the row that
 // shows their number, whatever happened to the rows since they were last looked up.
 #include "elidedlabel.h"
+#include "paintcounter.h"
 #include "viewfixture.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemDelegate>
 #include <QTabBar>
@@ -48,6 +50,7 @@ private slots:
     void HiddenTabCatchesUpWhenShown();
     void SelectedRowAcrossRefreshes_data();
     void SelectedRowAcrossRefreshes();
+    void AnotherPresetRepaintsWhatChanged();
 
 private:
     QTreeWidget* Table() const { return Unit.View->PresetsView; }
@@ -258,7 +261,9 @@ QStringList Cells(const QTreeWidget& Table)
 void TestPresetRefresh::RedrawShowsWhatNewRowsShow_data()
 {
     QTest::addColumn<QString>("Change");
-    for (const char* Change : {"nothing", "renamed and relinked", "order reversed", "paused", "stopped", "taken", "added"})
+    for (const char* Change : {"nothing", "renamed and relinked", "link target renamed", "notes changed",
+                               "in point moved", "out point moved", "loop changed",
+                               "order reversed", "paused", "stopped", "taken", "added"})
         QTest::newRow(Change) << QString(Change);
 }
 
@@ -293,6 +298,27 @@ void TestPresetRefresh::RedrawShowsWhatNewRowsShow()
             Now[0].Link = 5;
             QCOMPARE(Sess.UpdatePreset(Now[2]), Vorlan::VORLAN_STATUS_OK);
             QCOMPARE(Sess.UpdatePreset(Now[0]), Vorlan::VORLAN_STATUS_OK);
+        }
+        else if (Change == "link target renamed")
+        {
+            // Only the linking row's link cell shows the new name.
+            Now[2].Name = "Scene C, renamed";
+            QCOMPARE(Sess.UpdatePreset(Now[2]), Vorlan::VORLAN_STATUS_OK);
+        }
+        else if (Change == "notes changed" || Change == "in point moved" || Change == "out point moved" ||
+                 Change == "loop changed")
+        {
+            // A row of a preset that is not playing: a playing row's time cell is redrawn anyway.
+            Vorlan::Preset& P = Now[4];
+            if (Change == "notes changed")
+                P.Notes = "Cue changed";
+            else if (Change == "in point moved")
+                P.InPosition = 40000;
+            else if (Change == "out point moved")
+                P.OutPosition = 3000;
+            else
+                P.Loop = 7;
+            QCOMPARE(Sess.UpdatePreset(P), Vorlan::VORLAN_STATUS_OK);
         }
         else if (Change == "order reversed")
         {
@@ -469,6 +495,36 @@ void TestPresetRefresh::HiddenTabCatchesUpWhenShown()
     // Nothing of this went to the unit.
     QCOMPARE(Rig::Calls("SelectPreset"), 0);
     QCOMPARE(Rig::Calls("UpdatePreset"), 0);
+}
+
+// Choosing another preset without marks, with the view's timers running: the panels show its
+// name, and what shows the same is not painted again (the mark tables, the buttons, the tabs).
+void TestPresetRefresh::AnotherPresetRepaintsWhatChanged()
+{
+    std::vector<Vorlan::Preset> Presets;
+    for (int I = 0; I < 3; ++I)
+        Presets.push_back(MakePreset(I + 1, std::string("Scene ") + char('A' + I), I));
+    QVERIFY(Unit.Open(MakeUnit(Presets, 1)));
+    Show();
+    Unit.View->GCTabs->setCurrentWidget(Unit.View->CountdownTab);
+    SelectPresetRows(Table(), {2});
+    QTRY_COMPARE(Unit.View->CDPresetLabel->FullText(), QString("Scene B"));
+    QTest::qWait(0);
+
+    PaintCounter Paints;
+    const QList<QWidget*> Same = {Unit.View->CDNewButton,  Unit.View->CDDeleteButton,
+                                  Unit.View->CountdownsView->viewport(), Unit.View->GCTabs->tabBar(),
+                                  Unit.View->PropertiesTabs->tabBar()};
+    for (QWidget* W : Same)
+        Paints.Watch(W);
+    Paints.Watch(Unit.View->CDPresetLabel);
+    SelectPresetRows(Table(), {3});
+    QTRY_COMPARE(Unit.View->CDPresetLabel->FullText(), QString("Scene C"));
+    QTRY_VERIFY(Paints.Count(Unit.View->CDPresetLabel) > 0);
+    for (int Pass = 0; Pass < 5; ++Pass)
+        QCoreApplication::processEvents();
+    for (QWidget* W : Same)
+        QVERIFY2(Paints.Count(W) == 0, qPrintable(W->objectName() + " was painted again"));
 }
 
 QTEST_MAIN(TestPresetRefresh)
