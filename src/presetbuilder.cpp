@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QString>
 #include <QTextDocument>
 #include <QTime>
@@ -118,6 +119,19 @@ QString LinkEntryText(const Vorlan::Preset& P)
 {
     return QString::number(P.PK) + " - " + QString::fromStdString(P.Name);
 }
+
+// An entry of the link box. The box keeps its width whatever the names, so the whole entry is
+// in its tooltip; that is made when it is asked for, not for each of the unit's presets.
+class LinkEntryItem : public QStandardItem
+{
+public:
+    explicit LinkEntryItem(const QString& Text) : QStandardItem(Text) {}
+    QVariant data(int Role) const override
+    {
+        return Role == Qt::ToolTipRole ? QVariant(ElidedLabel::PlainToolTip(text())) : QStandardItem::data(Role);
+    }
+    QStandardItem* clone() const override { return new LinkEntryItem(text()); }
+};
 
 // The number that an entry of the link box starts with; 0 without a leading digit.
 int32_t LeadingNumber(const QString& Text)
@@ -385,12 +399,26 @@ void PresetBuilder::UpdateCachedPresets(std::vector<Vorlan::Preset>&& Presets)
     if (!Same)
     {
         LinkSelect->clear();
-        LinkSelect->addItem(NoLinkText);
+        // All entries go into the box's model at once: one by one, the box and its list take
+        // note of each.
+        auto* Model = qobject_cast<QStandardItemModel*>(LinkSelect->model());
+        QList<QStandardItem*> Items;
+        Items.reserve(Entries.size() + 1);
+        Items.append(new QStandardItem(NoLinkText));
         for (const QString& Entry : Entries)
+            Items.append(new LinkEntryItem(Entry));
+        if (Model)
         {
-            // The box keeps its width whatever the names; the whole entry is in its tooltip.
-            LinkSelect->addItem(Entry);
-            LinkSelect->setItemData(LinkSelect->count() - 1, ElidedLabel::PlainToolTip(Entry), Qt::ToolTipRole);
+            Model->invisibleRootItem()->appendRows(Items);
+        }
+        else
+        {
+            for (const QStandardItem* Item : Items)
+            {
+                LinkSelect->addItem(Item->text());
+                LinkSelect->setItemData(LinkSelect->count() - 1, Item->data(Qt::ToolTipRole), Qt::ToolTipRole);
+            }
+            qDeleteAll(Items);
         }
     }
     CachedPresets = std::move(Presets);

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -753,10 +754,15 @@ void VorlanView::AcceptPresets(std::vector<Vorlan::Preset> Sorted)
     // unit's presets only for the times that are shown here anyway.
     const bool Kept = InPlace && Selected.size() == 1 &&
                       ShowsOnlyRow(static_cast<int>(Selected.front().P - Sorted.data()));
-    if (InPlace && !Kept)
-        PresetsView->selectionModel()->clear();
-    for (const SelectedRow& Entry : Selected)
-        RefreshSelectedPreset(Entry.Row, *Entry.P, *Entry.S, Kept);
+    {
+        // Choosing the unit's own selection here is no choice of the operator's: nothing is
+        // sent, and the times come from the presets and states just read.
+        const QScopedValueRollback<bool> Choosing(ShowingUnitSelection, true);
+        if (InPlace && !Kept)
+            PresetsView->selectionModel()->clear();
+        for (const SelectedRow& Entry : Selected)
+            RefreshSelectedPreset(Entry.Row, *Entry.P, *Entry.S, Kept);
+    }
 
     QCoreApplication::processEvents();
 
@@ -891,9 +897,9 @@ void VorlanView::RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Prese
         const QModelIndex First = PresetsView->model()->index(PresetsView->indexOfTopLevelItem(Row), 0);
         if (PresetsView->currentIndex() != First)
             PresetsView->selectionModel()->setCurrentIndex(First, QItemSelectionModel::NoUpdate);
-        if (!PresetTableDragRunning())
-            ShowBaseTimes(P, S);
     }
+    if (!PresetTableDragRunning())
+        ShowBaseTimes(P, S);
 
     const QPixmap Icon = S.IsPlaying ? GetIconForPreset(S) : QPixmap(":icons/end.png");
     // A new pixmap, even the same picture, lays out the whole panel again.
@@ -1119,7 +1125,7 @@ void VorlanView::UpdatePresetLabels(const Vorlan::Preset& P)
 void VorlanView::OnPresetSelected()
 {
     // Rows that a drop moves leave the selection one by one: the operator chose none of that.
-    if (PresetTableDragRunning())
+    if (PresetTableDragRunning() || ShowingUnitSelection)
         return;
     QTreeWidgetItem* Row = GetSelectedPresetItem();
     if (!Row)

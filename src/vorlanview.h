@@ -399,6 +399,8 @@ private:
     bool AssetViewExpanded = false;
     // The unit's presets changed while the table was deferred; the first tick with the view shown rebuilds it.
     bool PresetTableStale = false;
+    // Set while a rebuild puts the unit's selected preset on show.
+    bool ShowingUnitSelection = false;
     // The icon that the status label shows a scaled copy of.
     qint64 StatusIconKey = -1;
     // A mouse button went down on the preset table's rows and has not come up there yet.
