@@ -660,6 +660,7 @@ StatusCode Unit::GetDiskAssets(std::vector<ExternalAsset>& List, const std::stri
     bool FolderExists = Folder.empty();
     const std::string Prefix = Folder + "\\";
     std::vector<ExternalAsset> Folders, Files;
+    Files.reserve(D->Entries.size() + Assets.size());
     const auto Visit = [&](std::string_view EntryPath, int64_t Size, bool IsDirectory) {
         if (IsDirectory && EntryPath == Folder)
             FolderExists = true;
@@ -700,13 +701,20 @@ StatusCode Unit::GetDiskAssets(std::vector<ExternalAsset>& List, const std::stri
 
     // By name, one entry a name, the last one listed winning; a folder hides a file of its name.
     const auto ByName = [](const ExternalAsset& L, const ExternalAsset& R) { return L.Filename < R.Filename; };
-    const auto LastOfEachName = [&ByName](std::vector<ExternalAsset>& Entries) {
-        std::stable_sort(Entries.begin(), Entries.end(), ByName);
+    const auto LastOfEachName = [](std::vector<ExternalAsset>& Entries) {
+        // Sorted by reference: an entry is two strings to move about in a sort.
+        std::vector<ExternalAsset*> Order;
+        Order.reserve(Entries.size());
+        for (ExternalAsset& E : Entries)
+            Order.push_back(&E);
+        const auto ByNameOf = [](const ExternalAsset* L, const ExternalAsset* R) { return L->Filename < R->Filename; };
+        if (!std::is_sorted(Order.begin(), Order.end(), ByNameOf))
+            std::stable_sort(Order.begin(), Order.end(), ByNameOf);
         std::vector<ExternalAsset> Kept;
         Kept.reserve(Entries.size());
-        for (size_t I = 0; I < Entries.size(); ++I)
-            if (I + 1 == Entries.size() || Entries[I + 1].Filename != Entries[I].Filename)
-                Kept.push_back(std::move(Entries[I]));
+        for (size_t I = 0; I < Order.size(); ++I)
+            if (I + 1 == Order.size() || Order[I + 1]->Filename != Order[I]->Filename)
+                Kept.push_back(std::move(*Order[I]));
         Entries.swap(Kept);
     };
     LastOfEachName(Folders);
