@@ -3,6 +3,7 @@
 #include "assetbrowser.h"
 #include "common.h"
 #include "elidedlabel.h"
+#include "headerrefitguard.h"
 #include "playheadwidget.h"
 #include "popupkeyguard.h"
 #include "presetbuilder.h"
@@ -87,6 +88,7 @@ template <typename Column, typename Map> void SetupHeader(QTreeWidget* Tree, con
                                                                               : QHeaderView::ResizeToContents);
     }
     Tree->setHeaderLabels(Labels);
+    HeaderRefitGuard::Install(Tree->header());
     // Only the stretched columns take the free width; the last one fits its contents like the rest.
     Tree->header()->setStretchLastSection(false);
 }
