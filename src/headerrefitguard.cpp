@@ -3,11 +3,11 @@
 #include <QEvent>
 #include <QHeaderView>
 
-HeaderRefitGuard::HeaderRefitGuard(QHeaderView* Header) : QObject(Header), Header(Header)
+HeaderRefitGuard::HeaderRefitGuard(QHeaderView* Header) : QObject(Header), Viewport(Header->viewport())
 {
     setObjectName(QStringLiteral("HeaderRefitGuard"));
     // The header answers the show and hide of its viewport.
-    Header->viewport()->installEventFilter(this);
+    Viewport->installEventFilter(this);
 }
 
 void HeaderRefitGuard::Install(QHeaderView* Header)
@@ -19,7 +19,8 @@ void HeaderRefitGuard::Install(QHeaderView* Header)
 
 bool HeaderRefitGuard::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == Header->viewport() && (Event->type() == QEvent::Show || Event->type() == QEvent::Hide))
+    // Only the pointer is compared: the viewport still hides as the header is torn down.
+    if (Watched == Viewport && (Event->type() == QEvent::Show || Event->type() == QEvent::Hide))
         return true;
     return QObject::eventFilter(Watched, Event);
 }

@@ -6,6 +6,7 @@
 
 class QEvent;
 class QHeaderView;
+class QWidget;
 
 // A header with columns that fit their contents measures every cell of those columns again
 // each time its table is shown or hidden, as on every tab switch. It already measures them
@@ -25,5 +26,5 @@ protected:
 private:
     explicit HeaderRefitGuard(QHeaderView* Header);
 
-    QHeaderView* Header;
+    QWidget* Viewport;
 };
