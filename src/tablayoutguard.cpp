@@ -43,8 +43,17 @@ TabLayoutGuard::Placement TabLayoutGuard::Current() const
 
 bool TabLayoutGuard::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched != Tabs || Event->type() != QEvent::LayoutRequest)
+    if (Watched != Tabs || (Event->type() != QEvent::LayoutRequest && Event->type() != QEvent::Resize))
         return QObject::eventFilter(Watched, Event);
+    if (Event->type() == QEvent::Resize)
+    {
+        // A resize places the bar and pages anew: that placement is the one to compare with.
+        static_cast<QObject*>(Tabs)->event(Event);
+        Known = Tabs->isVisible();
+        if (Known)
+            Placed = Current();
+        return true;
+    }
     // A hidden tab widget puts off its placement until it shows: left to it.
     if (!Tabs->isVisible())
     {

@@ -506,9 +506,15 @@ void TestPresetRefresh::AnotherPresetRepaintsWhatChanged()
         Presets.push_back(MakePreset(I + 1, std::string("Scene ") + char('A' + I), I));
     QVERIFY(Unit.Open(MakeUnit(Presets, 1)));
     Show();
+    // The window's activation repaints every widget in the active colours: it comes first.
+    QApplication::setActiveWindow(Unit.View.get());
+    QVERIFY(QTest::qWaitForWindowActive(Unit.View.get()));
     Unit.View->GCTabs->setCurrentWidget(Unit.View->CountdownTab);
     SelectPresetRows(Table(), {2});
     QTRY_COMPARE(Unit.View->CDPresetLabel->FullText(), QString("Scene B"));
+    // The first status line, in bold, makes the bottom row a pixel taller and so every panel
+    // a pixel shorter: it comes first too.
+    QTRY_VERIFY(Unit.View->StatusLabel->text().startsWith("Video Mode"));
     QTest::qWait(0);
 
     PaintCounter Paints;

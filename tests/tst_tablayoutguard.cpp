@@ -95,6 +95,15 @@ void TestTabLayoutGuard::newTextRepaintsOnlyTheLabel()
         QCOMPARE(Paints.Count(W.Tabs->tabBar()), 0);
     }
 
+    // After a resize, which places everything anew anyway, a new text is kept to the label too.
+    W.Window.resize(420, 310);
+    Settle();
+    Paints.Reset();
+    W.Label->setText("Preset: Scene 4");
+    Settle();
+    QCOMPARE(Paints.Count(W.Label), 1);
+    QCOMPARE(Paints.Count(W.Button), 0);
+
     // The label's new room is still given to it: its size hint is followed.
     W.Label->setMinimumHeight(80);
     Settle();
