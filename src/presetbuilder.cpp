@@ -387,40 +387,15 @@ void PresetBuilder::UpdateCachedPresets(std::vector<Vorlan::Preset>&& Presets)
 
     // The link on show is shown again when its preset is still listed.
     const int32_t ShownLink = ChosenLink();
-
-    QStringList Entries;
-    Entries.reserve(static_cast<int>(Presets.size()));
+    LinkSelect->clear();
+    // All entries go into the box's own model at once: one by one, the box and its list take
+    // note of each.
+    QList<QStandardItem*> Items;
+    Items.reserve(static_cast<int>(Presets.size()) + 1);
+    Items.append(new QStandardItem(NoLinkText));
     for (const Vorlan::Preset& P : Presets)
-        Entries.append(LinkEntryText(P));
-    // Most refreshes list the same presets: the box, its tooltips and its choice stay as they are.
-    bool Same = LinkSelect->count() == Entries.size() + 1 && LinkSelect->itemText(0) == NoLinkText;
-    for (int I = 0; Same && I < Entries.size(); ++I)
-        Same = LinkSelect->itemText(I + 1) == Entries[I];
-    if (!Same)
-    {
-        LinkSelect->clear();
-        // All entries go into the box's model at once: one by one, the box and its list take
-        // note of each.
-        auto* Model = qobject_cast<QStandardItemModel*>(LinkSelect->model());
-        QList<QStandardItem*> Items;
-        Items.reserve(Entries.size() + 1);
-        Items.append(new QStandardItem(NoLinkText));
-        for (const QString& Entry : Entries)
-            Items.append(new LinkEntryItem(Entry));
-        if (Model)
-        {
-            Model->invisibleRootItem()->appendRows(Items);
-        }
-        else
-        {
-            for (const QStandardItem* Item : Items)
-            {
-                LinkSelect->addItem(Item->text());
-                LinkSelect->setItemData(LinkSelect->count() - 1, Item->data(Qt::ToolTipRole), Qt::ToolTipRole);
-            }
-            qDeleteAll(Items);
-        }
-    }
+        Items.append(new LinkEntryItem(LinkEntryText(P)));
+    qobject_cast<QStandardItemModel*>(LinkSelect->model())->invisibleRootItem()->appendRows(Items);
     CachedPresets = std::move(Presets);
     ShowLink(ShownLink);
 }

@@ -45,29 +45,25 @@ bool TabLayoutGuard::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched != Tabs || (Event->type() != QEvent::LayoutRequest && Event->type() != QEvent::Resize))
         return QObject::eventFilter(Watched, Event);
-    if (Event->type() == QEvent::Resize)
+    if (Event->type() == QEvent::LayoutRequest)
     {
-        // A resize places the bar and pages anew: that placement is the one to compare with.
-        static_cast<QObject*>(Tabs)->event(Event);
-        Known = Tabs->isVisible();
-        if (Known)
-            Placed = Current();
-        return true;
+        // A hidden tab widget puts off its placement until it shows: left to it.
+        if (!Tabs->isVisible())
+        {
+            Known = false;
+            return false;
+        }
+        if (Known && Current() == Placed)
+        {
+            Tabs->updateGeometry();
+            return true;
+        }
     }
-    // A hidden tab widget puts off its placement until it shows: left to it.
-    if (!Tabs->isVisible())
-    {
-        Known = false;
-        return false;
-    }
-    const Placement Now = Current();
-    if (Known && Now == Placed)
-    {
-        Tabs->updateGeometry();
-        return true;
-    }
+    // The tab widget places its bar and pages (a resize always does): that placement is the
+    // one to compare with.
     static_cast<QObject*>(Tabs)->event(Event);
-    Placed = Current();
-    Known = true;
+    Known = Tabs->isVisible();
+    if (Known)
+        Placed = Current();
     return true;
 }

@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <unordered_set>
@@ -1398,24 +1399,16 @@ QString MarkPositionText(const Vorlan::PresetMark& M, const Vorlan::Preset& P)
     return TimeText(static_cast<int64_t>(M.TimeMS) - P.OutPosition);
 }
 
-} // namespace
-
-namespace
-{
-
 // A mark row's cells, and the preset and time that the row acts on.
 struct MarkRow
 {
     QStringList Texts;
-    qint64 Binding;
+    int32_t PK;
+    int32_t Time;
+    qint64 Binding() const { return (static_cast<qint64>(PK) << 32) | static_cast<quint32>(Time); }
 };
 
 constexpr int MarkBindingRole = Qt::UserRole;
-
-qint64 MarkBinding(int32_t PK, int32_t Time)
-{
-    return (static_cast<qint64>(PK) << 32) | static_cast<quint32>(Time);
-}
 
 // Whether Table holds Rows as a rebuild would make them; a tick's remaining time (and its
 // colour) in a countdown row is not what a rebuild shows.
@@ -1427,13 +1420,37 @@ bool MarkTableShows(const QTreeWidget* Table, const std::vector<MarkRow>& Rows)
     {
         const QTreeWidgetItem* Item = Table->topLevelItem(I);
         const MarkRow& Row = Rows[static_cast<size_t>(I)];
-        if (Item->data(0, MarkBindingRole) != QVariant(Row.Binding))
+        if (Item->data(0, MarkBindingRole) != QVariant(Row.Binding()))
             return false;
         for (int Column = 0; Column < Row.Texts.size(); ++Column)
             if (Item->text(Column) != Row.Texts[Column] || Item->data(Column, Qt::ForegroundRole).isValid())
                 return false;
     }
     return true;
+}
+
+// Makes Table's rows anew from Rows, unless it shows them already: a table left alone keeps
+// the operator's selection, an open name editor and a paint of the whole table. Added runs
+// for each row once it is in the table.
+void ShowMarkRows(QTreeWidget* Table, const std::vector<MarkRow>& Rows,
+                  const std::function<void(QTreeWidgetItem*, const MarkRow&)>& Added)
+{
+    if (MarkTableShows(Table, Rows))
+        return;
+    Table->setUpdatesEnabled(false);
+    const int Scroll = Table->verticalScrollBar()->value();
+    Table->clear();
+    for (const MarkRow& Mark : Rows)
+    {
+        auto* Row = new QTreeWidgetItem(Mark.Texts);
+        Row->setFlags(Row->flags() | Qt::ItemIsEditable);
+        Row->setData(0, MarkBindingRole, Mark.Binding());
+        Table->addTopLevelItem(Row);
+        if (Added)
+            Added(Row, Mark);
+    }
+    Table->verticalScrollBar()->setSliderPosition(Scroll);
+    Table->setUpdatesEnabled(true);
 }
 
 } // namespace
@@ -1450,54 +1467,24 @@ void VorlanView::UpdateGCs(const Vorlan::Preset& P, const Vorlan::PresetState& P
     std::vector<MarkRow> Gotos;
     for (const Vorlan::PresetMark* M : MarksByID(P.Gotos))
         Gotos.push_back({{QString::number(M->ID), QString(), QString::fromStdString(M->Name), MarkPositionText(*M, P)},
-                         MarkBinding(P.PK, M->TimeMS)});
+                         P.PK,
+                         M->TimeMS});
     std::vector<MarkRow> Countdowns;
     for (const Vorlan::PresetMark* M : MarksByID(P.Countdowns))
         Countdowns.push_back(
-            {{QString::number(M->ID), QString::fromStdString(M->Name), MarkPositionText(*M, P), QString()},
-             MarkBinding(P.PK, M->TimeMS)});
+            {{QString::number(M->ID), QString::fromStdString(M->Name), MarkPositionText(*M, P), QString()}, P.PK, M->TimeMS});
 
-    // A table that already shows its rows keeps them, and with them the operator's selection,
-    // an open name editor and a paint of the whole table.
-    if (!MarkTableShows(GotosView, Gotos))
-    {
-        GotosView->setUpdatesEnabled(false);
-        const int GotosScroll = GotosView->verticalScrollBar()->value();
-        GotosView->clear();
-        const int GoColumn = GotosColumnTypeToIndex(GotosColumn::GOBUTTON);
-        for (const MarkRow& Mark : Gotos)
-        {
-            auto* Row = new QTreeWidgetItem(Mark.Texts);
-            Row->setFlags(Row->flags() | Qt::ItemIsEditable);
-            Row->setData(0, MarkBindingRole, Mark.Binding);
-            auto* GoButton = new QPushButton();
-            GoButton->setIcon(*ButIcon);
-            GoButton->setMaximumSize(16, 16);
-            GotosView->addTopLevelItem(Row);
-            GotosView->setItemWidget(Row, GoColumn, GoButton);
-            const auto PK = static_cast<int32_t>(Mark.Binding >> 32);
-            const auto Time = static_cast<int32_t>(static_cast<quint32>(Mark.Binding));
-            connect(GoButton, &QPushButton::clicked, GoButton, [this, PK, Time] { OnGotoTriggered(PK, Time); });
-        }
-        GotosView->verticalScrollBar()->setSliderPosition(GotosScroll);
-        GotosView->setUpdatesEnabled(true);
-    }
-
-    if (!MarkTableShows(CountdownsView, Countdowns))
-    {
-        CountdownsView->setUpdatesEnabled(false);
-        const int CountdownsScroll = CountdownsView->verticalScrollBar()->value();
-        CountdownsView->clear();
-        for (const MarkRow& Mark : Countdowns)
-        {
-            auto* Row = new QTreeWidgetItem(Mark.Texts);
-            Row->setFlags(Row->flags() | Qt::ItemIsEditable);
-            Row->setData(0, MarkBindingRole, Mark.Binding);
-            CountdownsView->addTopLevelItem(Row);
-        }
-        CountdownsView->verticalScrollBar()->setSliderPosition(CountdownsScroll);
-        CountdownsView->setUpdatesEnabled(true);
-    }
+    const int GoColumn = GotosColumnTypeToIndex(GotosColumn::GOBUTTON);
+    ShowMarkRows(GotosView, Gotos, [this, GoColumn](QTreeWidgetItem* Row, const MarkRow& Mark) {
+        auto* GoButton = new QPushButton();
+        GoButton->setIcon(*ButIcon);
+        GoButton->setMaximumSize(16, 16);
+        GotosView->setItemWidget(Row, GoColumn, GoButton);
+        const int32_t PK = Mark.PK;
+        const int32_t Time = Mark.Time;
+        connect(GoButton, &QPushButton::clicked, GoButton, [this, PK, Time] { OnGotoTriggered(PK, Time); });
+    });
+    ShowMarkRows(CountdownsView, Countdowns, {});
 }
 
 void VorlanView::UpdateCountdowns(const Vorlan::Preset& P, const Vorlan::PresetState& PState,

@@ -64,7 +64,7 @@ private:
 
     QTreeWidget* Parent;
     // The header measures every cell of each column that fits its contents whenever the table
-    // changes, shows or hides, so the base delegate's sizes are kept, by text and decoration.
+    // changes, so the base delegate's sizes are kept, by text and decoration.
     mutable QHash<CellKey, QSize> Sizes;
     mutable QFont SizesFont;
     mutable QStyleOptionViewItem::Position SizesDecorationPosition = QStyleOptionViewItem::Left;
@@ -339,11 +339,12 @@ private:
     void RefreshSelectedPreset(QTreeWidgetItem* Row, const Vorlan::Preset& P, const Vorlan::PresetState& S, bool Kept);
     // Whether the table's only selection is the row at Index, as a choice of it leaves it, and its current row too.
     bool ShowsOnlyRow(int Index) const;
-    // Gives the preset row at Index the texts and icon (0 none, 1 playing, 2 paused, for state S) that a new row would have.
-    // A preset row holds the key of what it shows under this role, on its status cell.
+    // A preset row holds the key of what it shows under this role, on its status cell; Icon is
+    // 0 for none, 1 playing, 2 paused.
     static constexpr int PresetRowKeyRole = Qt::UserRole + 1;
     static QByteArray PresetRowKey(const Vorlan::Preset& P, int64_t In, const Vorlan::Preset* Linked, int Icon);
     bool PresetRowShows(const QTreeWidgetItem* Row, const QByteArray& Key) const;
+    // Gives the preset row at Index the texts, key and icon (for state S) that a new row would have.
     void RewritePresetRow(int Index, const QStringList& Texts, const QByteArray& Key, const Vorlan::PresetState& S);
     // Ascending by the place in tab CurPresetTab, as the table lists them.
     void SortForTab(std::vector<Vorlan::Preset>& Presets) const;
